@@ -1,0 +1,351 @@
+// The overlay window: construction, shutdown, painting and the pointer handlers with
+// the freehand pen. Each other tool's step is handed to the module that owns it.
+#include "Form1.h"
+
+#include "capture/CaptureTool.h"
+#include "capture/PanelHandles.h"
+#include "capture/PicturePanel.h"
+#include "classroom/RollCall.h"
+#include "platform/Application.h"
+#include "platform/Screen.h"
+#include "shapes/ShapeTools.h"
+#include "shapes/Unit.h"
+#include "shapes/UnitLink.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <cstdio>
+
+namespace {
+
+TShiftState shiftOf(const QMouseEvent *e)
+{
+    TShiftState s = 0;
+    const Qt::MouseButtons b = e->buttons();
+    if (b & Qt::LeftButton)
+        s |= ssLeft;
+    if (b & Qt::RightButton)
+        s |= ssRight;
+    if (b & Qt::MiddleButton)
+        s |= ssMiddle;
+    const Qt::KeyboardModifiers m = e->modifiers();
+    if (m & Qt::ShiftModifier)
+        s |= ssShift;
+    if (m & Qt::ControlModifier)
+        s |= ssCtrl;
+    if (m & Qt::AltModifier)
+        s |= ssAlt;
+    return s;
+}
+
+TMouseButton buttonOf(const QMouseEvent *e)
+{
+    switch (e->button()) {
+    case Qt::LeftButton:
+        return mbLeft;
+    case Qt::RightButton:
+        return mbRight;
+    default:
+        return mbMiddle;
+    }
+}
+
+} // namespace
+
+TForm1::TForm1(const Options &options) : QWidget(nullptr)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Form1"));
+    // A managed, frameless, always-on-top window without a task-bar button. It is not
+    // made to bypass the window manager: it must take the keyboard focus for shortcuts
+    // and text boxes.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_QuitOnClose, true);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    if (options.dialogs) {
+        m_dialogs = options.dialogs;
+    } else {
+        m_ownDialogs = std::make_unique<QtDialogs>(this);
+        m_dialogs = m_ownDialogs.get();
+    }
+    Application::setExceptionReporter([this](const QString &msg) {
+        if (m_dialogs)
+            m_dialogs->messageBox(msg, QStringLiteral("错误"));
+    });
+
+    ExeDir = options.exeDir;
+    CaptureFileName.clear();
+
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect geometry = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    ScreenRect = {0, 0, geometry.width(), geometry.height()};
+
+    // The snapshot is taken before the window appears; the canvas starts as the same
+    // picture, so the screen looks unchanged when the overlay is shown.
+    Background = options.background;
+    if (Background.isNull()) {
+        Background = grabPrimaryScreen();
+        if (Background.isNull())
+            std::fprintf(stderr, "quorvel: the screen could not be captured; starting with a black background\n");
+    }
+    const QSize deviceSize = (QSizeF(geometry.size()) * ratio).toSize();
+    if (Background.isNull() || Background.size() != deviceSize) {
+        QImage fitted(deviceSize, QImage::Format_RGB32);
+        fitted.fill(Qt::black);
+        if (!Background.isNull()) {
+            QPainter p(&fitted);
+            p.drawImage(0, 0, Background);
+        }
+        Background = fitted;
+    }
+    if (Background.format() != QImage::Format_RGB32)
+        Background = Background.convertToFormat(QImage::Format_RGB32);
+    Background.setDevicePixelRatio(ratio);
+    m_image = Background.copy();
+    m_image.setDevicePixelRatio(ratio);
+    m_canvas.setTarget(&m_image);
+    m_canvas.onDamage = [this](const QRect &r) { update(r); };
+
+    m_canvas.Pen.Width = 3;
+    m_canvas.Pen.Color = clBlue;
+    setCursor(quillCursor());
+
+    buildMenu();
+    FormCreate();
+
+    setGeometry(geometry);
+    if (options.show)
+        show();
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+void TForm1::FormCreate()
+{
+    Tool = ToolPen;
+    Pressed = false;
+    Shapes = new UnitLink;
+}
+
+void TForm1::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (m_rollCall)
+        m_rollCall->stop();
+    ShapeTools::Abandon(*this);
+    delete Shapes;
+    Shapes = nullptr;
+    CurrentShape = nullptr;
+    Application::setExceptionReporter(nullptr);
+    // Text boxes and picture panels are child widgets and go with the window.
+}
+
+void TForm1::setRollCall(std::unique_ptr<RollCall> r)
+{
+    if (m_rollCall)
+        m_rollCall->stop();
+    m_rollCall = std::move(r);
+}
+
+void TForm1::RestoreBackground()
+{
+    const TBrushStyle style = m_canvas.Brush.Style();
+    m_canvas.Draw(0, 0, Background);
+    m_canvas.Brush.SetStyle(style);
+}
+
+void TForm1::Repaint()
+{
+    RestoreBackground();
+    Shapes->DrawAll(m_canvas);
+}
+
+QImage TForm1::composedScreen() const
+{
+    QImage out = m_image.copy();
+    out.setDevicePixelRatio(m_image.devicePixelRatio());
+    QPainter p(&out);
+    for (QObject *child : children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w || !w->isVisible() || w->isWindow())
+            continue;
+        if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<PicturePanel *>(w))
+            continue;
+        w->render(&p, w->pos(), QRegion(), QWidget::DrawChildren);
+    }
+    return out;
+}
+
+void TForm1::paintEvent(QPaintEvent *event)
+{
+    // Only the damaged part of the canvas is copied to the window.
+    QPainter p(this);
+    const qreal ratio = m_image.devicePixelRatio();
+    for (const QRect &r : event->region()) {
+        const QRect src(QPointF(r.topLeft() * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
+        p.drawImage(r, m_image, src);
+    }
+}
+
+// ---- pointer handlers ----
+
+void TForm1::FormMouseDown(TMouseButton button, TShiftState, int x, int y)
+{
+    if (button != mbLeft) {
+        if (PopupMenu1)
+            PopupMenu1->popup(mapToGlobal(QPoint(x, y)));
+        return;
+    }
+    LastX = x;
+    LastY = y;
+    switch (Tool) {
+    case ToolPen:
+        PenDown = true;
+        m_canvas.MoveTo(x, y);
+        break;
+    case ToolMove:
+    case ToolLine:
+    case ToolRect:
+    case ToolEllipse:
+    case ToolText:
+    case ToolChain:
+    case ToolArrow:
+        ShapeTools::Press(*this, x, y);
+        break;
+    case ToolCapture:
+        CaptureTool::Press(*this, x, y);
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::FormMouseMove(TShiftState shift, int x, int y)
+{
+    if (PenDown && (Tool == ToolPen || Tool == ToolChain))
+        m_canvas.LineTo(x, y);
+    if (Pressed) {
+        switch (Tool) {
+        case ToolMove:
+        case ToolLine:
+        case ToolRect:
+        case ToolEllipse:
+        case ToolText:
+        case ToolChain:
+            ShapeTools::Move(*this, shift, x, y);
+            break;
+        case ToolCapture:
+            CaptureTool::Move(*this, x, y);
+            break;
+        default:
+            break;
+        }
+    }
+    // Updated after the tool's step: the move tool shifts by the travel since the last event.
+    LastX = x;
+    LastY = y;
+}
+
+void TForm1::FormMouseUp(TMouseButton, TShiftState, int x, int y)
+{
+    PenDown = false;
+    if (!Pressed)
+        return;
+    switch (Tool) {
+    case ToolMove:
+    case ToolLine:
+    case ToolRect:
+    case ToolEllipse:
+    case ToolText:
+    case ToolChain:
+    case ToolArrow:
+        ShapeTools::Release(*this, x, y);
+        break;
+    case ToolCapture:
+        CaptureTool::Release(*this, x, y);
+        break;
+    default:
+        break;
+    }
+    Pressed = false;
+}
+
+void TForm1::FormDblClick()
+{
+    if (ShapeToolChosen && !BoardMode)
+        Tool = ToolMove;
+    else if (ChainDone)
+        Tool = ToolPen;
+}
+
+void TForm1::mousePressEvent(QMouseEvent *e)
+{
+    // While the primary button is held a gesture is in progress; another button must
+    // not open the menu over it.
+    if (e->button() != Qt::LeftButton && (e->buttons() & Qt::LeftButton))
+        return;
+    const QPoint pos = e->position().toPoint();
+    FormMouseDown(buttonOf(e), shiftOf(e), pos.x(), pos.y());
+}
+
+void TForm1::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPoint pos = e->position().toPoint();
+    FormMouseMove(shiftOf(e), pos.x(), pos.y());
+}
+
+void TForm1::mouseReleaseEvent(QMouseEvent *e)
+{
+    const QPoint pos = e->position().toPoint();
+    FormMouseUp(buttonOf(e), shiftOf(e), pos.x(), pos.y());
+}
+
+void TForm1::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    // Qt delivers press, release, double-click, release: the double-click stands in
+    // for the second press, which must run under the tool the double-click chose.
+    if (e->button() == Qt::LeftButton)
+        FormDblClick();
+    mousePressEvent(e);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (m_rollCall)
+        m_rollCall->stop();
+    event->accept();
+    emit closed();
+}
+
+// ---- picture panel handlers ----
+
+void TForm1::Image0MouseDown(PicturePanel *sender, TMouseButton button, TShiftState shift, int x, int y)
+{
+    PanelHandles::MouseDown(*this, sender, button, shift, x, y);
+}
+
+void TForm1::Image0MouseMove(PicturePanel *sender, TShiftState shift, int x, int y)
+{
+    PanelHandles::MouseMove(*this, sender, shift, x, y);
+}
+
+void TForm1::Image0MouseUp(PicturePanel *sender, TMouseButton button, TShiftState shift, int x, int y)
+{
+    PanelHandles::MouseUp(*this, sender, button, shift, x, y);
+}

@@ -1,0 +1,202 @@
+// Builds the pop-up command menu from its table and carries out the simple commands:
+// tool choice, pen width and colour, the capture-storage toggle, help and exit.
+#include "Form1.h"
+#include "MenuTable.h"
+
+#include "classroom/Classroom.h"
+#include "classroom/RollCall.h"
+#include "resources/Icons.h"
+#include "shapes/ShapeTools.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+
+const MenuEntry kMenuTable[] = {
+    {"N4", "清除屏幕", 0, 2, 10, "", &TForm1::N4Click},
+    {"N6", "画笔粗细", 0, 2, 42, "", nullptr},
+    {"N7", "最大", 1, 2, 42, "", &TForm1::N7Click},
+    {"N8", "较大", 1, 2, 36, "", &TForm1::N8Click},
+    {"N9", "一般", 1, 2, 35, "", &TForm1::N9Click},
+    {"N10", "较小", 1, 2, 48, "", &TForm1::N10Click},
+    {"N11", "最小", 1, 2, 49, "", &TForm1::N11Click},
+    {"N5", "画笔颜色", 0, 2, 21, "", &TForm1::N5Click},
+    {"N13", "画笔类型", 0, 2, 33, "", nullptr},
+    {"N16", "曲线", 1, 4, 0, "", &TForm1::N16Click},
+    {"N23", "闭线", 1, 4, 2, "", &TForm1::N23Click},
+    {"N17", "-", 1, 0, -1, "", nullptr},
+    {"Line", "直线", 1, 4, 5, "", &TForm1::LineClick},
+    {"Rectt", "矩形", 1, 4, 4, "", &TForm1::RecttClick},
+    {"N18", "圆形", 1, 4, 6, "", &TForm1::N18Click},
+    {"N24", "方向", 1, 4, 7, "", &TForm1::N24Click},
+    {"N19", "输入文字", 0, 2, 31, "", &TForm1::N19Click},
+    {"N15", "白板", 0, 2, 8, "", &TForm1::N15Click},
+    {"N20", "黑板", 0, 2, 9, "", &TForm1::N20Click},
+    {"N34", "采集/放大", 0, 2, 58, "", &TForm1::N34Click},
+    {"N12", "保存", 0, 2, 7, "", &TForm1::N12Click},
+    {"N3", "课堂管理", 0, 2, 1, "", nullptr},
+    {"N27", "标注重点", 1, 2, 34, "", &TForm1::N27Click},
+    {"N30", "播放重点", 1, 2, 4, "", &TForm1::N30Click},
+    {"N31", "播放文件", 1, 2, 56, "", &TForm1::N31Click},
+    {"N29", "-", 1, 0, -1, "", nullptr},
+    {"N28", "随机提问", 1, 2, 40, "", &TForm1::N28Click},
+    {"N32", "-", 1, 0, -1, "", nullptr},
+    {"N33", "字体设置", 1, 0, -1, "", &TForm1::N33Click},
+    {"N35", "采集存储", 1, 0, -1, "", &TForm1::N35Click},
+    {"N14", "移动", 0, 2, 14, "Ctrl+M", &TForm1::N14Click},
+    {"Delete", "取消", 0, 2, 22, "Ctrl+Z", &TForm1::DeleteClick},
+    {"N2", "-", 0, 0, -1, "", nullptr},
+    {"N22", "帮助", 0, 4, 57, "", &TForm1::N22Click},
+    {"N25", "使用说明", 1, 4, 9, "", nullptr},
+    {"N26", "关于", 1, 4, 10, "", &TForm1::N26Click},
+    {"N21", "-", 0, 0, -1, "", nullptr},
+    {"N1", "退出", 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
+};
+const std::size_t kMenuTableSize = sizeof(kMenuTable) / sizeof(kMenuTable[0]);
+
+void TForm1::buildMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto *widths = new QActionGroup(this);
+    widths->setExclusive(true);
+
+    QMenu *submenu = nullptr;
+    for (std::size_t i = 0; i < kMenuTableSize; ++i) {
+        const MenuEntry &e = kMenuTable[i];
+        const QString caption = QString::fromUtf8(e.caption);
+        QMenu *parent = e.depth == 0 ? PopupMenu1 : submenu;
+        QAction *action = nullptr;
+        const bool opensSubmenu = e.depth == 0 && i + 1 < kMenuTableSize && kMenuTable[i + 1].depth == 1;
+        if (caption == QLatin1String("-")) {
+            action = parent->addSeparator();
+        } else if (opensSubmenu) {
+            submenu = parent->addMenu(caption);
+            action = submenu->menuAction();
+        } else {
+            action = parent->addAction(caption);
+        }
+        action->setObjectName(QString::fromLatin1(e.name));
+        if (e.imageIndex >= 0)
+            action->setIcon(Icons::imageListIcon(e.imageList, e.imageIndex));
+        if (*e.shortcut) {
+            action->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut)));
+            // The labelled keys work with the menu closed too; a focused text box
+            // keeps its own undo and cut keys.
+            action->setShortcutContext(Qt::WindowShortcut);
+            addAction(action);
+        }
+        if (e.handler) {
+            const auto handler = e.handler;
+            // "采集存储" toggles its own check mark in its handler, so the toggle Qt
+            // applies before emitting triggered is taken back first.
+            const bool ownsCheck = handler == &TForm1::N35Click;
+            connect(action, &QAction::triggered, this, [this, handler, action, ownsCheck] {
+                if (ownsCheck)
+                    action->setChecked(!action->isChecked());
+                interruptRollCall();
+                (this->*handler)();
+            });
+        }
+    }
+    for (const char *name : {"N7", "N8", "N9", "N10", "N11"}) {
+        QAction *a = menuAction(name);
+        a->setCheckable(true);
+        widths->addAction(a);
+    }
+    menuAction("N9")->setChecked(true);
+    menuAction("N35")->setCheckable(true);
+    PopupMenu1->setStyleSheet(QStringLiteral("QMenu::icon { padding-left: 4px; }"));
+}
+
+QAction *TForm1::menuAction(const char *componentName) const
+{
+    if (!PopupMenu1)
+        return nullptr;
+    return PopupMenu1->findChild<QAction *>(QString::fromLatin1(componentName), Qt::FindChildrenRecursively);
+}
+
+bool TForm1::captureStorageChecked() const
+{
+    QAction *a = menuAction("N35");
+    return a && a->isChecked();
+}
+
+void TForm1::interruptRollCall()
+{
+    if (m_rollCall && m_rollCall->running())
+        m_rollCall->stop();
+}
+
+void TForm1::setPenWidth(int width, const char *item)
+{
+    m_canvas.Pen.Width = width;
+    if (QAction *a = menuAction(item))
+        a->setChecked(true);
+}
+
+void TForm1::N7Click() { setPenWidth(10, "N7"); }
+void TForm1::N8Click() { setPenWidth(5, "N8"); }
+void TForm1::N9Click() { setPenWidth(3, "N9"); }
+void TForm1::N10Click() { setPenWidth(2, "N10"); }
+void TForm1::N11Click() { setPenWidth(1, "N11"); }
+
+void TForm1::N5Click()
+{
+    TColor c = ColorDialog1Color;
+    if (m_dialogs->chooseColor(c)) {
+        ColorDialog1Color = c;
+        m_canvas.Pen.Color = c;
+    }
+}
+
+void TForm1::N16Click()
+{
+    Tool = ToolPen;
+    ShapeToolChosen = false;
+}
+void TForm1::N23Click() { Tool = ToolChain; }
+void TForm1::LineClick()
+{
+    Tool = ToolLine;
+    ShapeToolChosen = true;
+}
+void TForm1::RecttClick()
+{
+    Tool = ToolRect;
+    ShapeToolChosen = true;
+}
+void TForm1::N18Click()
+{
+    Tool = ToolEllipse;
+    ShapeToolChosen = true;
+}
+void TForm1::N24Click() { Tool = ToolArrow; }
+void TForm1::N19Click()
+{
+    Tool = ToolText;
+    TextArmed = true;
+}
+void TForm1::N34Click() { Tool = ToolCapture; }
+void TForm1::N14Click() { Tool = ToolMove; }
+
+void TForm1::N35Click()
+{
+    if (QAction *a = menuAction("N35"))
+        a->setChecked(!a->isChecked());
+}
+
+void TForm1::DeleteClick() { ShapeTools::Cancel(*this); }
+void TForm1::N22Click() {}
+void TForm1::N1Click() { close(); }
+
+void TForm1::N27Click() { Classroom::Stamp(*this); }
+void TForm1::N30Click() { Classroom::PlayKeyPoints(*this); }
+void TForm1::N31Click() { Classroom::PlayFile(*this); }
+void TForm1::N33Click() { Classroom::ChooseFont(*this); }
+void TForm1::N28Click()
+{
+    if (!m_rollCall)
+        m_rollCall = std::make_unique<RollCall>();
+    m_rollCall->start(*this);
+}

@@ -1,0 +1,20 @@
+// The command menu as data: every item in display order with its caption, nesting,
+// icon (list and index), shortcut label and click handler.
+#pragma once
+
+#include <cstddef>
+
+class TForm1;
+
+struct MenuEntry {
+    const char *name;     // component name, also the action's object name
+    const char *caption;  // "-" for a separator
+    int depth;            // 0 top level, 1 inside the submenu opened by the last depth-0 item
+    int imageList;        // 2 or 4; 0 for no icon
+    int imageIndex;       // -1 for no icon
+    const char *shortcut; // "" for none
+    void (TForm1::*handler)(); // null for no action
+};
+
+extern const MenuEntry kMenuTable[];
+extern const std::size_t kMenuTableSize;

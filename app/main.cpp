@@ -1,0 +1,89 @@
+// Program start: command line, display check, the application object and the overlay.
+#include "Form1.h"
+#include "platform/Application.h"
+#include "platform/Screen.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#ifndef QUORVEL_VERSION
+#define QUORVEL_VERSION "1.0"
+#endif
+
+namespace {
+
+void usage(FILE *to)
+{
+    std::fprintf(to, "usage: quorvel [--data-dir DIR] [--help] [--version]\n");
+}
+
+void help()
+{
+    std::printf("Usage: quorvel [OPTION]...\n"
+                "Draw over the screen for classroom teaching: a frozen snapshot of the\n"
+                "screen with a pen, shapes, boards, a magnifier and classroom aids, all\n"
+                "reached through the right-click menu.\n\n"
+                "  --data-dir DIR   keep class lists (DIR/classdata) and auto-saved\n"
+                "                   captures in DIR instead of the program's directory\n"
+                "  --help           display this help and exit\n"
+                "  --version        output version information and exit\n\n"
+                "Report problems through the project's issue tracker.\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QString dataDir;
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (std::strcmp(a, "--help") == 0) {
+            help();
+            return 0;
+        }
+        if (std::strcmp(a, "--version") == 0) {
+            std::printf("quorvel %s\n", QUORVEL_VERSION);
+            return 0;
+        }
+        if (std::strcmp(a, "--data-dir") == 0 && i + 1 < argc) {
+            dataDir = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        if (std::strncmp(a, "--data-dir=", 11) == 0) {
+            dataDir = QString::fromLocal8Bit(a + 11);
+            continue;
+        }
+        std::fprintf(stderr, "quorvel: unrecognized option '%s'\n", a);
+        usage(stderr);
+        return 2;
+    }
+
+    QString why;
+    if (!displayAvailable(why)) {
+        std::fprintf(stderr, "quorvel: %s\n", qPrintable(why));
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    Application app(argc, argv);
+    Application::setApplicationName(QStringLiteral("quorvel"));
+    Application::setApplicationDisplayName(QStringLiteral("Quorvel"));
+
+    TForm1::Options options;
+    if (dataDir.isEmpty())
+        dataDir = QCoreApplication::applicationDirPath();
+    options.exeDir = QDir::cleanPath(QFileInfo(dataDir).absoluteFilePath()) + QLatin1Char('/');
+    int status = 0;
+    try {
+        TForm1 form(options);
+        status = app.exec();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "quorvel: %s\n", e.what());
+        return 1;
+    }
+    return status;
+}

@@ -1,0 +1,25 @@
+// A floating picture on the overlay: shows its capture stretched smoothly to its size
+// and hands its pointer events to the overlay's shared panel handlers.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+class TForm1;
+
+class PicturePanel : public QWidget {
+    Q_OBJECT
+public:
+    PicturePanel(TForm1 *form, const QImage &picture);
+    const QImage &picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    TForm1 *m_form;
+    QImage m_picture;
+};

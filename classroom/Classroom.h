@@ -1,0 +1,11 @@
+// The classroom commands: presentation font, key-point stamp and the text-list player.
+#pragma once
+
+class TForm1;
+
+namespace Classroom {
+void ChooseFont(TForm1 &form);    // "字体设置"
+void Stamp(TForm1 &form);         // "标注重点"
+void PlayKeyPoints(TForm1 &form); // "播放重点"
+void PlayFile(TForm1 &form);      // "播放文件"
+} // namespace Classroom

@@ -1,0 +1,40 @@
+// Exceptions never cross the event loop: the handler that threw is abandoned, the
+// teacher sees the message, and the next event is handled as usual.
+#include "Application.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+std::function<void(const QString &)> &reporter()
+{
+    static std::function<void(const QString &)> r;
+    return r;
+}
+} // namespace
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+void Application::setExceptionReporter(std::function<void(const QString &)> r)
+{
+    reporter() = std::move(r);
+}
+
+void Application::reportException(const QString &message)
+{
+    std::fprintf(stderr, "quorvel: %s\n", qPrintable(message));
+    if (reporter())
+        reporter()(message);
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        reportException(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        reportException(QStringLiteral("未知错误"));
+    }
+    return false;
+}

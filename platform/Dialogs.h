@@ -1,0 +1,55 @@
+// The seam through which the program asks the teacher anything: colour, font, file
+// names, messages and the page prompt. The program uses Qt dialogs; tests script answers.
+#pragma once
+
+#include "Types.h"
+
+#include <QString>
+
+// The font a font dialog holds: what the classroom commands draw their texts with.
+struct FontChoice {
+    QString Name;
+    int Size = 8; // points
+    TColor Color = clBlack;
+    TFontStyles Style = 0;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Each chooser starts from the value passed in and writes the choice back only
+    // when the teacher confirms; it returns whether they did.
+    virtual bool chooseColor(TColor &color) = 0;
+    virtual bool chooseFont(FontChoice &font) = 0;
+    // filter is "Description|*.ext"; defaultExt is appended when the name has none.
+    virtual bool openFile(const QString &filter, const QString &defaultExt, QString &fileName) = 0;
+    virtual bool saveFile(const QString &filter, const QString &defaultExt, QString &fileName) = 0;
+    // A plain message with an OK button.
+    virtual void showMessage(const QString &text) = 0;
+    // A message box with a caption and one OK button (errors).
+    virtual void messageBox(const QString &text, const QString &caption) = 0;
+    // The page prompt: true when confirmed with OK, false when closed or left with Esc.
+    virtual bool pagePrompt(const QString &text) = 0;
+};
+
+// Qt's own dialogs, parented to the overlay so they stay above it.
+class QWidget;
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+
+    bool chooseColor(TColor &color) override;
+    bool chooseFont(FontChoice &font) override;
+    bool openFile(const QString &filter, const QString &defaultExt, QString &fileName) override;
+    bool saveFile(const QString &filter, const QString &defaultExt, QString &fileName) override;
+    void showMessage(const QString &text) override;
+    void messageBox(const QString &text, const QString &caption) override;
+    bool pagePrompt(const QString &text) override;
+
+private:
+    QWidget *m_parent;
+};
+
+// "Bitmap images|*.bmp" becomes "Bitmap images (*.bmp)".
+QString toQtFilter(const QString &filter);

@@ -1,0 +1,154 @@
+// Shared fixture for widget tests: a TForm1 on the offscreen platform over a known
+// background, a scripted dialog seam, and helpers that send real Qt mouse events.
+#pragma once
+
+#include "app/Form1.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMouseEvent>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <gtest/gtest.h>
+
+// Answers every dialog from queues the test fills; records what was asked.
+class ScriptedDialogs : public Dialogs {
+public:
+    std::deque<std::optional<TColor>> colors;       // nullopt = cancel
+    std::deque<std::optional<FontChoice>> fonts;
+    std::deque<QString> openNames;                  // empty = cancel
+    std::deque<QString> saveNames;
+    std::deque<bool> pageAnswers;                   // default: true (OK)
+    QStringList messages;                           // showMessage texts
+    QStringList errorBoxes;                         // "caption: text"
+    QStringList filters;                            // "filter|defaultExt" asked
+    int pagePrompts = 0;
+    std::function<void()> onMessage;                // runs inside showMessage
+
+    bool chooseColor(TColor &c) override
+    {
+        if (colors.empty() || !colors.front()) {
+            if (!colors.empty())
+                colors.pop_front();
+            return false;
+        }
+        c = *colors.front();
+        colors.pop_front();
+        return true;
+    }
+    bool chooseFont(FontChoice &f) override
+    {
+        if (fonts.empty() || !fonts.front()) {
+            if (!fonts.empty())
+                fonts.pop_front();
+            return false;
+        }
+        f = *fonts.front();
+        fonts.pop_front();
+        return true;
+    }
+    bool openFile(const QString &filter, const QString &ext, QString &name) override
+    {
+        filters << filter + QLatin1Char('|') + ext;
+        if (openNames.empty() || openNames.front().isEmpty()) {
+            if (!openNames.empty())
+                openNames.pop_front();
+            return false;
+        }
+        name = openNames.front();
+        openNames.pop_front();
+        return true;
+    }
+    bool saveFile(const QString &filter, const QString &ext, QString &name) override
+    {
+        filters << filter + QLatin1Char('|') + ext;
+        if (saveNames.empty() || saveNames.front().isEmpty()) {
+            if (!saveNames.empty())
+                saveNames.pop_front();
+            return false;
+        }
+        name = saveNames.front();
+        saveNames.pop_front();
+        return true;
+    }
+    void showMessage(const QString &text) override
+    {
+        messages << text;
+        if (onMessage)
+            onMessage();
+    }
+    void messageBox(const QString &text, const QString &caption) override { errorBoxes << caption + QStringLiteral(": ") + text; }
+    bool pagePrompt(const QString &text) override
+    {
+        ++pagePrompts;
+        messages << text;
+        if (pageAnswers.empty())
+            return true;
+        const bool a = pageAnswers.front();
+        pageAnswers.pop_front();
+        return a;
+    }
+};
+
+// A background whose every pixel differs from its neighbours' in a known way, so a
+// restored area can be told from a painted one.
+inline QImage testBackground(const QSize &size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x * 7) & 0x7F, (y * 5) & 0x7F, ((x + y) * 3) & 0x7F);
+    }
+    return img;
+}
+
+inline QSize screenSize()
+{
+    return QGuiApplication::primaryScreen()->size();
+}
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override { makeForm(); }
+    void TearDown() override { form.reset(); }
+
+    void makeForm(const QString &exeDir = QString())
+    {
+        form.reset();
+        TForm1::Options o;
+        o.background = testBackground(screenSize());
+        o.exeDir = exeDir;
+        o.dialogs = &dialogs;
+        o.show = false;
+        form = std::make_unique<TForm1>(o);
+    }
+
+    void send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y,
+              QWidget *target = nullptr)
+    {
+        QWidget *w = target ? target : form.get();
+        const QPointF local(x, y);
+        QMouseEvent e(type, local, w->mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    void press(int x, int y, Qt::MouseButton b = Qt::LeftButton) { send(QEvent::MouseButtonPress, b, b, x, y); }
+    void move(int x, int y, Qt::MouseButtons held = Qt::LeftButton) { send(QEvent::MouseMove, Qt::NoButton, held, x, y); }
+    void release(int x, int y, Qt::MouseButton b = Qt::LeftButton) { send(QEvent::MouseButtonRelease, b, Qt::NoButton, x, y); }
+    void drag(int x1, int y1, int x2, int y2, int steps = 4)
+    {
+        press(x1, y1);
+        for (int i = 1; i <= steps; ++i)
+            move(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
+        release(x2, y2);
+    }
+
+    QRgb pixel(int x, int y) const { return form->canvasImage().pixel(x, y); }
+    QRgb bg(int x, int y) const { return form->Background.pixel(x, y); }
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
