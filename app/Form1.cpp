@@ -125,8 +125,12 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr)
     FormCreate();
 
     setGeometry(geometry);
-    if (options.show)
+    if (options.show) {
         show();
+        // Without a window manager nobody else gives the window the keyboard.
+        raise();
+        activateWindow();
+    }
 }
 
 TForm1::~TForm1()

@@ -4,6 +4,7 @@
 #include "platform/Screen.h"
 
 #include <QDir>
+#include <QFont>
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     Application app(argc, argv);
+    // The classroom texts ask for these face names; map them to common CJK faces in
+    // case the system has no alias for them.
+    for (const QString &name : {QStringLiteral("黑体"), QStringLiteral("宋体")})
+        QFont::insertSubstitutions(name, {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                                          QStringLiteral("Noto Serif CJK SC")});
     Application::setApplicationName(QStringLiteral("quorvel"));
     Application::setApplicationDisplayName(QStringLiteral("Quorvel"));
 

@@ -1,0 +1,308 @@
+// End-to-end harness implementation with Xlib and XTest.
+#include "E2E.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+void sleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::unique_ptr<QTemporaryDir> g_tmp;
+
+} // namespace
+
+bool near(unsigned rgb, unsigned expected, int tolerance)
+{
+    auto ch = [](unsigned v, int s) { return int((v >> s) & 0xFF); };
+    for (int s : {0, 8, 16})
+        if (std::abs(ch(rgb, s) - ch(expected, s)) > tolerance)
+            return false;
+    return true;
+}
+
+void E2E::SetUp()
+{
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display; the test command runs these tests on Xvfb";
+    m_dpy = XOpenDisplay(display);
+    ASSERT_NE(m_dpy, nullptr) << "cannot open display " << display;
+    m_width = DisplayWidth(m_dpy, DefaultScreen(m_dpy));
+    m_height = DisplayHeight(m_dpy, DefaultScreen(m_dpy));
+    g_tmp = std::make_unique<QTemporaryDir>();
+    m_dataDir = g_tmp->path() + QStringLiteral("/data");
+    QDir().mkpath(m_dataDir);
+    m_stderrPath = g_tmp->path() + QStringLiteral("/stderr.txt");
+    moveTo(m_width - 1, m_height - 1);
+    setDesktop(desktopPicture(m_width, m_height));
+}
+
+void E2E::TearDown()
+{
+    if (m_pid > 0) {
+        if (running()) {
+            kill(m_pid, SIGTERM);
+            if (waitExit(3000) == -1) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, nullptr, 0);
+            }
+        }
+        m_pid = -1;
+    }
+    if (m_dpy) {
+        // Release anything a failed test left held.
+        for (int b = 1; b <= 3; ++b)
+            XTestFakeButtonEvent(m_dpy, b, False, 0);
+        XSync(m_dpy, False);
+        XCloseDisplay(m_dpy);
+        m_dpy = nullptr;
+    }
+    g_tmp.reset();
+}
+
+QImage E2E::desktopPicture(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int band = (x / 40 + y / 40) % 3;
+            const int g = 60 + (x * 100) / std::max(1, w);
+            line[x] = band == 0 ? qRgb(200, g, 90) : band == 1 ? qRgb(90, 170, g) : qRgb(g, 110, 150);
+        }
+    }
+    return img;
+}
+
+void E2E::setDesktop(const QImage &picture)
+{
+    m_desktop = picture.convertToFormat(QImage::Format_RGB32);
+    const int screen = DefaultScreen(m_dpy);
+    const Window root = RootWindow(m_dpy, screen);
+    const int depth = DefaultDepth(m_dpy, screen);
+    Pixmap pix = XCreatePixmap(m_dpy, root, m_desktop.width(), m_desktop.height(), depth);
+    XImage *xi = XCreateImage(m_dpy, DefaultVisual(m_dpy, screen), depth, ZPixmap, 0,
+                              reinterpret_cast<char *>(m_desktop.bits()), m_desktop.width(), m_desktop.height(),
+                              32, m_desktop.bytesPerLine());
+    GC gc = XCreateGC(m_dpy, pix, 0, nullptr);
+    XPutImage(m_dpy, pix, gc, xi, 0, 0, 0, 0, m_desktop.width(), m_desktop.height());
+    xi->data = nullptr; // owned by the QImage
+    XDestroyImage(xi);
+    XFreeGC(m_dpy, gc);
+    XSetWindowBackgroundPixmap(m_dpy, root, pix);
+    XClearWindow(m_dpy, root);
+    XFreePixmap(m_dpy, pix);
+    XSync(m_dpy, False);
+}
+
+QImage E2E::screen() const
+{
+    const Window root = DefaultRootWindow(m_dpy);
+    XImage *xi = XGetImage(m_dpy, root, 0, 0, m_width, m_height, AllPlanes, ZPixmap);
+    if (!xi)
+        return {};
+    QImage img(reinterpret_cast<const uchar *>(xi->data), m_width, m_height, xi->bytes_per_line,
+               QImage::Format_RGB32);
+    QImage copy = img.copy();
+    XDestroyImage(xi);
+    return copy;
+}
+
+void E2E::start(const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv{QUORVEL_BINARY, "--data-dir", m_dataDir.toStdString()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string errPath = m_stderrPath.toStdString();
+    m_pid = fork();
+    ASSERT_GE(m_pid, 0);
+    if (m_pid == 0) {
+        const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 2);
+            dup2(fd, 1);
+        }
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        std::vector<char *> cargv;
+        for (auto &a : argv)
+            cargv.push_back(const_cast<char *>(a.c_str()));
+        cargv.push_back(nullptr);
+        execv(cargv[0], cargv.data());
+        _exit(127);
+    }
+    // The window is up once a top-level window covering the screen is mapped.
+    bool mapped = false;
+    for (int i = 0; i < 200 && !mapped; ++i) {
+        sleepMs(50);
+        Window rootRet, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(m_dpy, DefaultRootWindow(m_dpy), &rootRet, &parent, &kids, &n)) {
+            for (unsigned k = 0; k < n; ++k) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(m_dpy, kids[k], &a) && a.map_state == IsViewable &&
+                    a.width == m_width && a.height == m_height)
+                    mapped = true;
+            }
+            if (kids)
+                XFree(kids);
+        }
+        ASSERT_TRUE(running()) << "the program ended early: " << stderrText().toStdString();
+    }
+    ASSERT_TRUE(mapped) << "no full-screen window appeared";
+    settle(400);
+}
+
+bool E2E::running()
+{
+    if (m_pid <= 0)
+        return false;
+    int status = 0;
+    const pid_t r = waitpid(m_pid, &status, WNOHANG);
+    if (r == m_pid) {
+        m_pid = -1;
+        return false;
+    }
+    return true;
+}
+
+int E2E::waitExit(int timeoutMs)
+{
+    if (m_pid <= 0)
+        return -1;
+    for (int waited = 0; waited <= timeoutMs; waited += 20) {
+        int status = 0;
+        const pid_t r = waitpid(m_pid, &status, WNOHANG);
+        if (r == m_pid) {
+            m_pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        sleepMs(20);
+    }
+    return -1;
+}
+
+QString E2E::stderrText() const
+{
+    QFile f(m_stderrPath);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void E2E::moveTo(int x, int y)
+{
+    XTestFakeMotionEvent(m_dpy, -1, x, y, 0);
+    XSync(m_dpy, False);
+}
+
+void E2E::press(int button)
+{
+    XTestFakeButtonEvent(m_dpy, button, True, 0);
+    XSync(m_dpy, False);
+}
+
+void E2E::release(int button)
+{
+    XTestFakeButtonEvent(m_dpy, button, False, 0);
+    XSync(m_dpy, False);
+}
+
+void E2E::click(int x, int y, int button)
+{
+    moveTo(x, y);
+    sleepMs(30);
+    press(button);
+    sleepMs(30);
+    release(button);
+    settle(150);
+}
+
+void E2E::drag(int x1, int y1, int x2, int y2, int steps)
+{
+    moveTo(x1, y1);
+    sleepMs(40);
+    press(1);
+    sleepMs(40);
+    for (int i = 1; i <= steps; ++i) {
+        moveTo(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
+        sleepMs(15);
+    }
+    sleepMs(40);
+    release(1);
+    settle(200);
+}
+
+void E2E::key(const char *keysym, const std::vector<const char *> &modifiers)
+{
+    std::vector<KeyCode> mods;
+    for (const char *m : modifiers)
+        mods.push_back(XKeysymToKeycode(m_dpy, XStringToKeysym(m)));
+    const KeyCode code = XKeysymToKeycode(m_dpy, XStringToKeysym(keysym));
+    for (KeyCode m : mods)
+        XTestFakeKeyEvent(m_dpy, m, True, 0);
+    XTestFakeKeyEvent(m_dpy, code, True, 0);
+    XTestFakeKeyEvent(m_dpy, code, False, 0);
+    for (auto it = mods.rbegin(); it != mods.rend(); ++it)
+        XTestFakeKeyEvent(m_dpy, *it, False, 0);
+    XSync(m_dpy, False);
+    sleepMs(60);
+}
+
+void E2E::typeText(const char *ascii)
+{
+    for (const char *p = ascii; *p; ++p) {
+        const char s[2] = {*p, 0};
+        if (*p == ' ')
+            key("space");
+        else
+            key(s);
+    }
+}
+
+bool E2E::waitFor(const std::function<bool(const QImage &)> &pred, int timeoutMs)
+{
+    for (int waited = 0;; waited += 50) {
+        if (pred(screen()))
+            return true;
+        if (waited >= timeoutMs)
+            return false;
+        sleepMs(50);
+    }
+}
+
+void E2E::settle(int ms)
+{
+    XSync(m_dpy, False);
+    sleepMs(ms);
+}
+
+void E2E::chooseFromMenu(int x, int y, const std::vector<int> &path)
+{
+    click(x, y, 3);
+    settle(300);
+    for (std::size_t level = 0; level < path.size(); ++level) {
+        // A freshly opened menu has no active item, so the first Down selects the
+        // first item; a submenu opened with Right starts on its first item.
+        const int presses = level == 0 ? path[level] + 1 : path[level];
+        for (int i = 0; i < presses; ++i)
+            key("Down");
+        if (level + 1 < path.size()) {
+            key("Right");
+            settle(200);
+        }
+    }
+    key("Return");
+    settle(300);
+}

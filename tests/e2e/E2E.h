@@ -1,0 +1,64 @@
+// End-to-end harness: the built program on a real X server, driven like a person with
+// XTest pointer and key events and checked by reading the screen back.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+class E2E : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A picture that is easy to recognise: coloured stripes and a gradient, no pixel
+    // of it pure blue, red, white or black.
+    static QImage desktopPicture(int w, int h);
+    void setDesktop(const QImage &picture);
+    QImage screen() const;
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    // Starts build/quorvel with a fresh data directory (or `dataDir`) and waits until
+    // its window is on the screen.
+    void start(const std::vector<std::string> &args = {});
+    // Waits for the program to end; returns its exit status, or -1 on a time-out.
+    int waitExit(int timeoutMs = 5000);
+    bool running();
+    QString dataDir() const { return m_dataDir; }
+    QString stderrText() const;
+
+    void moveTo(int x, int y);
+    void press(int button = 1);
+    void release(int button = 1);
+    void click(int x, int y, int button = 1);
+    void drag(int x1, int y1, int x2, int y2, int steps = 10);
+    // keysym names as in X11 (e.g. "Down", "Return", "Escape", "x"); modifiers held
+    // while the key is struck, e.g. {"Control_L"}.
+    void key(const char *keysym, const std::vector<const char *> &modifiers = {});
+    void typeText(const char *ascii);
+
+    // Waits until `pred(screen)` holds, up to timeoutMs; returns whether it did.
+    bool waitFor(const std::function<bool(const QImage &)> &pred, int timeoutMs = 5000);
+    // Lets the program handle what was sent and repaint.
+    void settle(int ms = 250);
+
+    // Opens the menu with a right-click at (x, y) and chooses an item by walking the
+    // keyboard: `path` lists, per menu level, how many items down to go from the first.
+    void chooseFromMenu(int x, int y, const std::vector<int> &path);
+
+    _XDisplay *m_dpy = nullptr;
+    int m_width = 0, m_height = 0;
+    int m_pid = -1;
+    QString m_dataDir;
+    QString m_stderrPath;
+    QImage m_desktop;
+};
+
+// Whether the pixel is (close to) the colour.
+bool near(unsigned rgb, unsigned expected, int tolerance = 8);

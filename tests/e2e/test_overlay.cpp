@@ -1,0 +1,85 @@
+// The overlay on a real X server: it shows the desktop as it was, the pen draws, the
+// menu opens at the pointer and "退出" ends the program.
+#include "E2E.h"
+
+#include <QColor>
+#include <algorithm>
+#include <sys/wait.h>
+
+namespace {
+
+constexpr unsigned kBlue = 0xFF0000FF;
+
+int countNear(const QImage &img, const QRect &area, unsigned colour)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += near(img.pixel(x, y), colour);
+    return n;
+}
+
+using Overlay = E2E;
+
+TEST_F(Overlay, ShowsTheDesktopDrawsInBlueAndExitsFromTheMenu)
+{
+    start();
+    // The screen looks unchanged when the overlay appears.
+    const QImage first = screen();
+    const QRect probe(50, 50, 400, 300);
+    EXPECT_EQ(first.copy(probe), m_desktop.copy(probe));
+
+    drag(100, 400, 400, 420);
+    const QImage drawn = screen();
+    for (int x = 110; x < 390; x += 20) {
+        const int y = 400 + (x - 100) * 20 / 300;
+        EXPECT_GT(countNear(drawn, QRect(x - 1, y - 3, 3, 7), kBlue), 0) << "no blue near " << x << "," << y;
+    }
+    // Far from the stroke the desktop is untouched.
+    EXPECT_EQ(drawn.copy(QRect(500, 100, 100, 100)), m_desktop.copy(QRect(500, 100, 100, 100)));
+
+    // A right-click opens the menu with its top-left corner at the pointer.
+    click(600, 200, 3);
+    ASSERT_TRUE(waitFor([&](const QImage &s) { return s.copy(QRect(605, 205, 60, 60)) != m_desktop.copy(QRect(605, 205, 60, 60)); }))
+        << "the menu did not open at the pointer";
+    const QImage menu = screen();
+    EXPECT_EQ(menu.copy(QRect(560, 160, 30, 30)), m_desktop.copy(QRect(560, 160, 30, 30)))
+        << "something was drawn above and left of the pointer";
+    key("Escape");
+    settle(300);
+
+    // "退出" is the last item of the menu.
+    chooseFromMenu(600, 200, {13});
+    EXPECT_EQ(waitExit(5000), 0) << stderrText().toStdString();
+}
+
+TEST_F(Overlay, UnknownOptionIsAUsageError)
+{
+    const std::string cmd = std::string(QUORVEL_BINARY) + " --no-such-option >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+TEST_F(Overlay, NoDisplayIsOneClearLineAndStatusOne)
+{
+    for (const char *display : {"", ":97"}) {
+        const std::string cmd = std::string("env -u QT_QPA_PLATFORM DISPLAY='") + display + "' " + QUORVEL_BINARY +
+                                " 2>&1 >/dev/null | head -c 400";
+        FILE *p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[512] = {};
+        const size_t n = fread(buf, 1, sizeof buf - 1, p);
+        pclose(p);
+        const std::string out(buf, n);
+        EXPECT_NE(out.find("quorvel:"), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        const std::string run = std::string("env -u QT_QPA_PLATFORM DISPLAY='") + display + "' " + QUORVEL_BINARY +
+                                " >/dev/null 2>&1";
+        const int status = std::system(run.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal";
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
+}
+
+} // namespace
