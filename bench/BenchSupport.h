@@ -1,0 +1,60 @@
+// Shared pieces of the benchmark programs: an offscreen Qt application with a chosen
+// screen size, and a reporter that remembers each benchmark's time so a program can
+// print ratios measured in the same run.
+#pragma once
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+// Points Qt's offscreen platform at a one-screen configuration of the given size.
+// Call before the QApplication is made; the returned directory must outlive it.
+inline std::unique_ptr<QTemporaryDir> useOffscreenScreen(int width, int height)
+{
+    auto dir = std::make_unique<QTemporaryDir>();
+    const QString path = dir->path() + QStringLiteral("/screen.json");
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(QStringLiteral("{\"screens\":[{\"name\":\"bench\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,"
+                               "\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
+                    .arg(width)
+                    .arg(height)
+                    .toUtf8());
+    }
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toUtf8());
+    return dir;
+}
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nsPerIteration;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+                nsPerIteration[r.benchmark_name()] = r.GetAdjustedRealTime() *
+                                                     (r.time_unit == benchmark::kMillisecond   ? 1e6
+                                                      : r.time_unit == benchmark::kMicrosecond ? 1e3
+                                                                                               : 1.0);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double get(const std::string &prefix) const
+    {
+        for (const auto &[name, ns] : nsPerIteration)
+            if (name.rfind(prefix, 0) == 0)
+                return ns;
+        return 0;
+    }
+    // Prints "label: a / b = ratio (target)" for two benchmarks of this run.
+    void ratio(const char *label, const std::string &a, const std::string &b, const char *target) const
+    {
+        const double na = get(a), nb = get(b);
+        std::printf("RATIO %-44s %10.4f   (%s; %.1f us / %.1f us)\n", label, nb > 0 ? na / nb : 0.0, target,
+                    na / 1e3, nb / 1e3);
+    }
+};

@@ -1,0 +1,66 @@
+// One freehand pen move on a 4K overlay against copying one full frame.
+#include "BenchSupport.h"
+
+#include "app/Form1.h"
+
+#include <QDir>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+TForm1 *g_form = nullptr;
+
+void BM_FullFrameCopy(benchmark::State &state)
+{
+    const QImage &src = g_form->canvasImage();
+    std::vector<uchar> dst(src.sizeInBytes());
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.constBits(), dst.size());
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FullFrameCopy)->Unit(benchmark::kMicrosecond);
+
+// A 20-pixel segment with the 3-pixel pen through the move handler, then the paint of
+// what it damaged.
+void BM_PenMove20px(benchmark::State &state)
+{
+    TForm1 &f = *g_form;
+    f.Tool = ToolPen;
+    f.FormMouseDown(mbLeft, ssLeft, 200, 200);
+    int x = 200, dir = 20;
+    for (auto _ : state) {
+        x += dir;
+        if (x > 3600 || x < 200)
+            dir = -dir;
+        f.FormMouseMove(ssLeft, x, 200 + (x / 20) % 50);
+        f.repaint(f.canvas().takeDamage());
+    }
+    f.FormMouseUp(mbLeft, 0, x, 200);
+}
+BENCHMARK(BM_PenMove20px)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    auto screenConfig = useOffscreenScreen(3840, 2160);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QImage desktop(3840, 2160, QImage::Format_RGB32);
+    desktop.fill(qRgb(40, 90, 140));
+    TForm1::Options o;
+    o.background = desktop;
+    o.exeDir = QDir::tempPath() + QLatin1Char('/');
+    TForm1 form(o);
+    QApplication::processEvents();
+    g_form = &form;
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.ratio("pen move 20px (4K) / full-frame copy", "BM_PenMove20px", "BM_FullFrameCopy", "target < 0.05");
+    g_form = nullptr;
+    return 0;
+}
