@@ -1,9 +1,118 @@
-// Region capture (to be completed).
+// Region capture: the rubber band is drawn by inverting the canvas, so drawing the same
+// outline again removes it and nothing needs to be saved underneath. At release the
+// framed part of what the teacher sees becomes a picture panel, optionally saved.
 #include "CaptureTool.h"
+
+#include "CaptureGeometry.h"
+#include "PicturePanel.h"
 #include "app/Form1.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
 namespace CaptureTool {
-void Press(TForm1 &, int, int) {}
-void Move(TForm1 &, int, int) {}
-void Release(TForm1 &, int, int) {}
+
+using namespace CaptureGeometry;
+
+void Press(TForm1 &form, int x, int y)
+{
+    form.Pressed = true;
+    form.RubberBand = true;
+    form.RubberStart = form.RubberEnd = {x, y};
+    Canvas &c = form.canvas();
+    c.Brush.SetStyle(bsClear);
+    c.Pen.Mode = pmNot;
+    c.Rectangle(x, y, x, y);
+}
+
+void Move(TForm1 &form, int x, int y)
+{
+    if (!form.RubberBand)
+        return;
+    Canvas &c = form.canvas();
+    c.Rectangle(form.RubberStart.x, form.RubberStart.y, form.RubberEnd.x, form.RubberEnd.y);
+    c.Rectangle(form.RubberStart.x, form.RubberStart.y, x, y);
+    form.RubberEnd = {x, y};
+}
+
+void Release(TForm1 &form, int x, int y)
+{
+    Canvas &c = form.canvas();
+    // The outline is removed where it was last drawn, which need not be the release
+    // point; the capture itself takes the release point.
+    if (form.RubberBand)
+        c.Rectangle(form.RubberStart.x, form.RubberStart.y, form.RubberEnd.x, form.RubberEnd.y);
+    form.RubberBand = false;
+    form.RubberEnd = {x, y};
+    // Later strokes and shapes draw in their colour again.
+    c.Pen.Mode = pmCopy;
+
+    const TRect framed = framedRect(form.RubberStart, form.RubberEnd);
+    if (isEmptyCapture(framed))
+        return;
+    const QImage picture = cutPicture(form.composedScreen(), framed);
+
+    auto *panel = new PicturePanel(&form, picture);
+    panel->setGeometry(0, 0, captureWidth(framed), captureHeight(framed));
+    panel->show();
+    form.Panels.emplace_back(panel);
+
+    if (!form.captureStorageChecked())
+        return;
+    const SavedCapture saved = saveNumbered(form.ExeDir, form.CaptureCount, picture);
+    form.CaptureCount = saved.number;
+    form.CaptureFileName = saved.fileName;
+    if (!saved.ok)
+        std::fprintf(stderr, "quorvel: capture not saved to %s: %s\n", qPrintable(saved.fileName),
+                     qPrintable(saved.error));
+}
+
+QImage cutPicture(const QImage &screen, const TRect &framed)
+{
+    if (isEmptyCapture(framed) || screen.isNull())
+        return {};
+    const qreal ratio = screen.devicePixelRatio();
+    const QRect device(QPointF(framed.Left * ratio, framed.Top * ratio).toPoint(),
+                       QSizeF(captureWidth(framed) * ratio, captureHeight(framed) * ratio).toSize());
+    // A capture of the whole screen shares the composed picture instead of copying it.
+    QImage picture = device == screen.rect() ? screen : screen.copy(device);
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
+SavedCapture saveNumbered(const QString &dir, int last, const QImage &picture)
+{
+    SavedCapture result;
+    result.number = last;
+    const auto taken = [&dir](int n) { return QFileInfo::exists(dir + captureFileName(n)); };
+    for (;;) {
+        result.number = nextFreeNumber(result.number, taken);
+        result.fileName = dir + captureFileName(result.number);
+        QFile file(result.fileName);
+        // NewOnly refuses a file that appeared since the look, so nothing is ever replaced.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (taken(result.number))
+                continue;
+            result.error = file.errorString();
+            return result;
+        }
+        const bool written = picture.save(&file, "BMP") && file.flush();
+        if (!written) {
+            result.error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                : QStringLiteral("the picture could not be encoded");
+            file.close();
+            file.remove(); // a half-written file would only block its number
+            return result;
+        }
+        file.close();
+        if (file.error() != QFileDevice::NoError) {
+            result.error = file.errorString();
+            return result;
+        }
+        result.ok = true;
+        return result;
+    }
+}
+
 } // namespace CaptureTool

@@ -4,10 +4,28 @@
 
 #include "platform/Types.h"
 
+#include <QImage>
+#include <QString>
+
 class TForm1;
 
 namespace CaptureTool {
 void Press(TForm1 &form, int x, int y);
 void Move(TForm1 &form, int x, int y);
 void Release(TForm1 &form, int x, int y);
+
+// The panel's picture: the framed region of a screen picture less its far column and
+// row, in the screen's device pixels and with its pixel ratio. Null for an empty capture.
+QImage cutPicture(const QImage &screen, const TRect &framed);
+
+struct SavedCapture {
+    int number = 0;   // the number used up, whether or not the write worked
+    QString fileName; // dir + "0001.bmp" etc.
+    bool ok = false;
+    QString error;    // why the write failed
+};
+
+// Writes picture as a Windows BMP under the first number after `last` whose file does
+// not exist in dir (which ends in a separator). An existing file is never replaced.
+SavedCapture saveNumbered(const QString &dir, int last, const QImage &picture);
 } // namespace CaptureTool

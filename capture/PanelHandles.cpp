@@ -1,9 +1,60 @@
-// Panel handles (to be completed).
+// Panel handles: the cursor shows what a press will do, the press fixes the drag mode
+// from that cursor, and each move re-applies the pointer's offset from the grab point.
 #include "PanelHandles.h"
+
+#include "CaptureGeometry.h"
+#include "PicturePanel.h"
 #include "app/Form1.h"
 
 namespace PanelHandles {
-void MouseDown(TForm1 &, PicturePanel *, TMouseButton, TShiftState, int, int) {}
-void MouseMove(TForm1 &, PicturePanel *, TShiftState, int, int) {}
-void MouseUp(TForm1 &, PicturePanel *, TMouseButton, TShiftState, int, int) {}
+
+using namespace CaptureGeometry;
+
+namespace {
+
+PanelBounds boundsOf(const QWidget *panel)
+{
+    const QRect g = panel->geometry();
+    return {g.x(), g.y(), g.width(), g.height()};
+}
+
+} // namespace
+
+void MouseDown(TForm1 &form, PicturePanel *panel, TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (!panel || button != mbLeft || !(shift & ssLeft))
+        return;
+    form.GrabX = x;
+    form.GrabY = y;
+    const PanelBounds b = boundsOf(panel);
+    form.StartLeft = b.Left;
+    form.StartTop = b.Top;
+    form.StartWidth = b.Width;
+    form.StartHeight = b.Height;
+    form.DragMode = dragModeFor(panel->cursor().shape(), x, y);
+}
+
+void MouseMove(TForm1 &form, PicturePanel *panel, TShiftState, int x, int y)
+{
+    if (!panel)
+        return;
+    const PanelBounds now = boundsOf(panel);
+    panel->setCursor(panelCursor(x, y, now.Width, now.Height));
+    if (form.DragMode == DragIdle)
+        return;
+    DragState drag;
+    drag.GrabX = form.GrabX;
+    drag.GrabY = form.GrabY;
+    drag.start = {form.StartLeft, form.StartTop, form.StartWidth, form.StartHeight};
+    drag.DragMode = form.DragMode;
+    const PanelBounds next = dragStep(drag, now, x, y);
+    if (!(next == now))
+        panel->setGeometry(next.Left, next.Top, next.Width, next.Height);
+}
+
+void MouseUp(TForm1 &form, PicturePanel *, TMouseButton, TShiftState, int, int)
+{
+    form.DragMode = DragIdle;
+}
+
 } // namespace PanelHandles
