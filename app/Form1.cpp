@@ -112,8 +112,14 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr)
     if (Background.format() != QImage::Format_RGB32)
         Background = Background.convertToFormat(QImage::Format_RGB32);
     Background.setDevicePixelRatio(ratio);
-    m_image = Background.copy();
+    // The canvas shares the snapshot's pixels, so the first frame needs no copy; it gets
+    // pixels of its own right after that frame, before the first stroke can need them.
+    m_image = Background;
     m_image.setDevicePixelRatio(ratio);
+    afterFirstPaint(this, [this] {
+        if (!m_image.isDetached())
+            m_image = copyToLargePages(m_image);
+    });
     m_canvas.setTarget(&m_image);
     m_canvas.onDamage = [this](const QRect &r) { update(r); };
 
@@ -176,8 +182,38 @@ void TForm1::RestoreBackground()
 
 void TForm1::Repaint()
 {
-    RestoreBackground();
-    Shapes->DrawAll(m_canvas);
+    const QRegion area = Dirty + m_canvas.takeDamage();
+    Dirty = QRegion();
+    if (area.isEmpty()) {
+        Shapes->DrawAll(m_canvas, area); // text shapes still place their boxes
+        return;
+    }
+    m_canvas.setClipRegion(area);
+    const auto put = [this](const QRect &r) {
+        const TRect t{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+        m_canvas.CopyRect(t, Background, t);
+    };
+    // A ragged area (a long freehand stroke) is restored in one clipped copy.
+    if (area.rectCount() > 32)
+        put(area.boundingRect());
+    else
+        for (const QRect &r : area)
+            put(r);
+    Shapes->DrawAll(m_canvas, area);
+    m_canvas.setClipRegion(QRegion());
+    m_canvas.takeDamage(); // the canvas is now the clean picture everywhere
+}
+
+void TForm1::DrawShapes()
+{
+    const QRegion area = Dirty + m_canvas.damage();
+    if (area.isEmpty()) {
+        Shapes->DrawAll(m_canvas, area);
+        return;
+    }
+    m_canvas.setClipRegion(area);
+    Shapes->DrawAll(m_canvas, area);
+    m_canvas.setClipRegion(QRegion());
 }
 
 QImage TForm1::composedScreen() const
@@ -187,7 +223,7 @@ QImage TForm1::composedScreen() const
     QPainter p(&out);
     for (QObject *child : children()) {
         auto *w = qobject_cast<QWidget *>(child);
-        if (!w || !w->isVisible() || w->isWindow())
+        if (!w || w->isHidden() || w->isWindow())
             continue;
         if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<PicturePanel *>(w))
             continue;
@@ -288,6 +324,10 @@ void TForm1::FormMouseUp(TMouseButton, TShiftState, int x, int y)
         break;
     }
     Pressed = false;
+    if (PendingTool) {
+        Tool = PendingTool;
+        PendingTool = 0;
+    }
 }
 
 void TForm1::FormDblClick()

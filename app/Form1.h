@@ -96,8 +96,21 @@ public:
 
     // ---- overlay operations ----
     void RestoreBackground();
-    // Snapshot, then every shape oldest first.
+    // Snapshot, then every shape oldest first. Only the areas that changed since the
+    // last repaint are rebuilt; everywhere else the canvas already shows exactly that.
     void Repaint();
+    // Every shape drawn over the canvas as it is, oldest first. Drawing stops at the
+    // changed areas too: elsewhere the shapes are already on top.
+    void DrawShapes();
+    // Areas where the canvas may differ from the snapshot with every shape on it,
+    // besides what the canvas itself recorded since the last repaint (a moved or
+    // removed shape's old place, for instance).
+    QRegion Dirty;
+    // The pixels under a drag outline, put back before the outline moves on.
+    QImage PreviewStrip;
+    QRect PreviewRect;
+    // A tool key pressed during a gesture; it takes effect at the release (0: none).
+    int PendingTool = 0;
 
     // ---- pointer handlers ----
     void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y);

@@ -1,26 +1,302 @@
-// Shape classes (to be completed).
+// The six shape kinds: how each is drawn, how a pointer position hits it and which
+// pixels it may cover. Products of coordinates are taken in 64 bits so that far-off
+// points cannot overflow them.
 #include "Unit.h"
 
-bool Unit::HitTest(int, int) const { return false; }
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+using i64 = std::int64_t;
+
+// The arrow head's half-angle, a hair below pi/6 as the head has always been drawn.
+constexpr double kBarbAngle = 3.1415926 / 6;
+
+// True when the distance from p to the segment a-b is under 5 pixels and p's foot on
+// the line falls strictly between the ends. Used for lines too thin or too flat for
+// the slope rule, which can never hit them.
+bool nearSegment(i64 ax, i64 ay, i64 bx, i64 by, i64 px, i64 py)
+{
+    const double ux = double(bx - ax), uy = double(by - ay);
+    const double len2 = ux * ux + uy * uy;
+    if (len2 == 0)
+        return false;
+    const double vx = double(px - ax), vy = double(py - ay);
+    const double along = ux * vx + uy * vy;
+    if (along <= 0 || along >= len2)
+        return false;
+    const double cross = ux * vy - uy * vx;
+    return cross * cross < 25.0 * len2;
+}
+
+} // namespace
+
+// ---- Unit ----
+
+bool Unit::HitTest(int, int) const
+{
+    return false;
+}
+
 void Unit::Draw(Canvas &) {}
-void Unit::MoveBy(int dx, int dy) { X1 += dx; X2 += dx; Y1 += dy; Y2 += dy; }
-void Unit::SetStart(int x, int y) { X1 = x; Y1 = y; }
-void Unit::SetEnd(int x, int y) { X2 = x; Y2 = y; }
-UnitLine::UnitLine() { Kind = 1; }
-bool UnitLine::HitTest(int, int) const { return false; }
-void UnitLine::Draw(Canvas &) {}
-UnitRect::UnitRect() { Kind = 2; }
-bool UnitRect::HitTest(int, int) const { return false; }
-void UnitRect::Draw(Canvas &) {}
-UnitCecle::UnitCecle() { Kind = 6; }
-bool UnitCecle::HitTest(int, int) const { return false; }
-void UnitCecle::Draw(Canvas &) {}
-UnitText::UnitText() { Kind = 7; }
-bool UnitText::HitTest(int, int) const { return false; }
-void UnitText::Draw(Canvas &) {}
-Unitpoint::Unitpoint() { Kind = 8; }
-bool Unitpoint::HitTest(int, int) const { return false; }
-void Unitpoint::Draw(Canvas &) {}
-Unittop::Unittop() { Kind = 9; }
-bool Unittop::HitTest(int, int) const { return false; }
-void Unittop::Draw(Canvas &) {}
+
+void Unit::MoveBy(int dx, int dy)
+{
+    X1 += dx;
+    X2 += dx;
+    Y1 += dy;
+    Y2 += dy;
+}
+
+void Unit::SetStart(int x, int y)
+{
+    X1 = x;
+    Y1 = y;
+}
+
+void Unit::SetEnd(int x, int y)
+{
+    X2 = x;
+    Y2 = y;
+}
+
+QRect Unit::Bounds() const
+{
+    return QRect();
+}
+
+QRect Unit::strokeBox(int xa, int ya, int xb, int yb) const
+{
+    // Wide pens are centred on the stroke and round-ended; the canvas pads its own
+    // damage the same way.
+    const int pad = std::max(1, Pen.Width) / 2 + 2;
+    return QRect(QPoint(std::min(xa, xb), std::min(ya, yb)), QPoint(std::max(xa, xb), std::max(ya, yb)))
+        .adjusted(-pad, -pad, pad, pad);
+}
+
+bool Unit::boxEdgeHit(int px, int py) const
+{
+    const i64 x = px, y = py;
+    const bool betweenX = (x - X2) * (x - X1) < 0;
+    const bool nearTopOrBottom = std::llabs(y - Y1) < 5 || std::llabs(y - Y2) < 5;
+    if (betweenX && nearTopOrBottom)
+        return true;
+    const bool betweenY = (y - Y1) * (y - Y2) < 0;
+    const bool nearLeftOrRight = std::llabs(x - X1) < 5 || std::llabs(x - X2) < 5;
+    return betweenY && nearLeftOrRight;
+}
+
+// ---- UnitLine ----
+
+UnitLine::UnitLine()
+{
+    Kind = 1;
+}
+
+bool UnitLine::HitTest(int px, int py) const
+{
+    const i64 x = px, y = py;
+    const i64 width = std::llabs(i64(X2) - X1), height = std::llabs(i64(Y2) - Y1);
+    if (width < 2 || height < 2)
+        return nearSegment(X1, Y1, X2, Y2, x, y);
+    if ((x - X2) * (x - X1) >= 0)
+        return false;
+    if ((y - Y2) * (y - Y1) >= 0)
+        return false;
+    // Distance to the infinite line through the ends, kept in single precision.
+    const float k = float(i64(Y2) - Y1) / float(i64(X2) - X1);
+    const float h = float(y - Y2) - float(x - X2) * k;
+    const float d = h * h / (k * k + 1.0f);
+    return d < 25.0f;
+}
+
+void UnitLine::Draw(Canvas &canvas)
+{
+    withPen(canvas, [&] {
+        canvas.MoveTo(X1, Y1);
+        canvas.LineTo(X2, Y2);
+    });
+}
+
+QRect UnitLine::Bounds() const
+{
+    return strokeBox(X1, Y1, X2, Y2);
+}
+
+// ---- UnitRect ----
+
+UnitRect::UnitRect()
+{
+    Kind = 2;
+}
+
+bool UnitRect::HitTest(int x, int y) const
+{
+    return boxEdgeHit(x, y);
+}
+
+void UnitRect::Draw(Canvas &canvas)
+{
+    withPen(canvas, [&] { canvas.Rectangle(X1, Y1, X2, Y2); });
+}
+
+QRect UnitRect::Bounds() const
+{
+    return strokeBox(X1, Y1, X2, Y2);
+}
+
+// ---- UnitCecle ----
+
+UnitCecle::UnitCecle()
+{
+    Kind = 6;
+}
+
+bool UnitCecle::HitTest(int x, int y) const
+{
+    return boxEdgeHit(x, y);
+}
+
+void UnitCecle::Draw(Canvas &canvas)
+{
+    withPen(canvas, [&] { canvas.Ellipse(X1, Y1, X2, Y2); });
+}
+
+QRect UnitCecle::Bounds() const
+{
+    const QRect box = strokeBox(X1, Y1, X2, Y2);
+    if (Pen.Width > 1)
+        return box;
+    // The raster canvas draws very flat 1-pixel ellipses with spikes running past
+    // their box along the long axis (up to about a tenth of its length).
+    const int spike = std::max(std::abs(X2 - X1), std::abs(Y2 - Y1)) / 6 + 2;
+    return box.adjusted(-spike, -spike, spike, spike);
+}
+
+// ---- UnitText ----
+
+UnitText::UnitText()
+{
+    Kind = 7;
+}
+
+bool UnitText::HitTest(int x, int y) const
+{
+    return boxEdgeHit(x, y);
+}
+
+UnitText::Placement UnitText::placement() const
+{
+    const int left = std::min(X1, X2), top = std::min(Y1, Y2);
+    const int width = std::abs(X2 - X1), height = std::abs(Y2 - Y1);
+    return {left, top, width, height / 2};
+}
+
+void UnitText::Draw(Canvas &)
+{
+    // The box, not the canvas, shows a text shape; the canvas pen is left alone.
+    if (Box) {
+        const Placement p = placement();
+        QFont font(QStringLiteral("黑体"));
+        TFont size;
+        size.Size = p.fontPoints;
+        font.setPixelSize(std::max(1, size.PixelHeight()));
+        Box->setFrame(false);
+        if (Box->font() != font)
+            Box->setFont(font);
+        // A flat single-line box keeps its height fitted to its font.
+        const int height = QFontMetrics(font).height() + 6;
+        Box->setGeometry(p.left, p.top, p.width, height);
+    }
+    if (Armed)
+        *Armed = true;
+}
+
+// ---- Unitpoint ----
+
+Unitpoint::Unitpoint()
+{
+    Kind = 8;
+}
+
+bool Unitpoint::HitTest(int x, int y) const
+{
+    return boxEdgeHit(x, y);
+}
+
+void Unitpoint::Draw(Canvas &canvas)
+{
+    withPen(canvas, [&] {
+        canvas.MoveTo(X1, Y1);
+        canvas.LineTo(X2, Y2);
+    });
+}
+
+QRect Unitpoint::Bounds() const
+{
+    return strokeBox(X1, Y1, X2, Y2);
+}
+
+// ---- Unittop ----
+
+Unittop::Unittop()
+{
+    Kind = 9;
+}
+
+bool Unittop::HitTest(int x, int y) const
+{
+    return boxEdgeHit(x, y);
+}
+
+namespace {
+
+// One barb end: a tenth of the shaft, pointing back from the tip, turned by angle.
+// The tenth is an integer division, so shafts under 10 pixels on both axes get none.
+TPoint barbEnd(int x1, int y1, int x2, int y2, double angle)
+{
+    const int dx = x2 - x1, dy = y2 - y1;
+    const int vx = (-dx) / 10, vy = (-dy) / 10;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double ax = c * vx + s * vy;
+    const double ay = -vx * s + c * vy;
+    return {int(std::trunc(x2 + ax)), int(std::trunc(y2 + ay))};
+}
+
+} // namespace
+
+TPoint Unittop::BarbA() const
+{
+    return barbEnd(X1, Y1, X2, Y2, kBarbAngle);
+}
+
+TPoint Unittop::BarbB() const
+{
+    return barbEnd(X1, Y1, X2, Y2, -kBarbAngle);
+}
+
+void Unittop::Draw(Canvas &canvas)
+{
+    const int dx = X2 - X1, dy = Y2 - Y1;
+    const TPoint a = BarbA(), b = BarbB();
+    withPen(canvas, [&] {
+        canvas.MoveTo(X1, Y1);
+        canvas.LineTo(X1 + dx, Y1 + dy);
+        canvas.LineTo(a.x, a.y);
+        canvas.MoveTo(X2, Y2);
+        canvas.LineTo(b.x, b.y);
+    });
+}
+
+QRect Unittop::Bounds() const
+{
+    const TPoint a = BarbA(), b = BarbB();
+    const int l = std::min({X1, X2, a.x, b.x}), r = std::max({X1, X2, a.x, b.x});
+    const int t = std::min({Y1, Y2, a.y, b.y}), bt = std::max({Y1, Y2, a.y, b.y});
+    return strokeBox(l, t, r, bt);
+}

@@ -1,11 +1,128 @@
-// Shape ring (to be completed).
+// The shape ring. Head is the newest node; Next walks towards older shapes and
+// Head->Prev is the oldest, so drawing walks Prev from Head and finding walks Next.
 #include "UnitLink.h"
 #include "Unit.h"
 
-UnitLink::~UnitLink() {}
-void UnitLink::Add(Unit *) {}
-int UnitLink::Count() const { return 0; }
-void UnitLink::DrawAll(Canvas &) {}
-Unit *UnitLink::FindAt(int, int) const { return nullptr; }
-void UnitLink::Remove(Unit *) {}
-Unit *UnitLink::Newest() const { return nullptr; }
+#include <QRegion>
+
+UnitLink::~UnitLink()
+{
+    if (!Head)
+        return;
+    Head->Prev->Next = nullptr; // open the ring so the walk ends
+    for (sUnit *n = Head; n;) {
+        sUnit *older = n->Next;
+        delete n->Shape;
+        delete n;
+        n = older;
+    }
+    Head = nullptr;
+}
+
+void UnitLink::Add(Unit *shape)
+{
+    auto *node = new sUnit;
+    node->Shape = shape;
+    if (!Head) {
+        node->Prev = node->Next = node;
+    } else {
+        sUnit *oldest = Head->Prev;
+        oldest->Next = node;
+        node->Prev = oldest;
+        node->Next = Head;
+        Head->Prev = node;
+    }
+    Head = node;
+}
+
+int UnitLink::Count() const
+{
+    if (!Head)
+        return 0;
+    int n = 0;
+    const sUnit *p = Head;
+    do {
+        ++n;
+        p = p->Next;
+    } while (p != Head);
+    return n;
+}
+
+void UnitLink::DrawAll(Canvas &canvas)
+{
+    if (!Head)
+        return;
+    canvas.Brush.SetStyle(bsClear);
+    const int n = Count();
+    sUnit *p = Head;
+    for (int i = 0; i < n; ++i) {
+        p = p->Prev;
+        p->Shape->Draw(canvas);
+    }
+}
+
+void UnitLink::DrawAll(Canvas &canvas, const QRegion &area)
+{
+    if (!Head)
+        return;
+    canvas.Brush.SetStyle(bsClear);
+    sUnit *p = Head;
+    do {
+        p = p->Prev;
+        const QRect b = p->Shape->Bounds();
+        if (b.isEmpty() || area.intersects(b))
+            p->Shape->Draw(canvas);
+    } while (p != Head);
+}
+
+Unit *UnitLink::FindAt(int x, int y) const
+{
+    if (!Head)
+        return nullptr;
+    const sUnit *p = Head;
+    do {
+        if (p->Shape->HitTest(x, y))
+            return p->Shape;
+        p = p->Next;
+    } while (p != Head);
+    return nullptr;
+}
+
+void UnitLink::Remove(Unit *shape)
+{
+    if (!Head || !shape)
+        return;
+    sUnit *p = Head;
+    do {
+        if (p->Shape == shape) {
+            p->Next->Prev = p->Prev;
+            p->Prev->Next = p->Next;
+            if (p->Next == p)
+                Head = nullptr;
+            else if (p == Head)
+                Head = p->Next;
+            delete p->Shape;
+            delete p;
+            return;
+        }
+        p = p->Next;
+    } while (p != Head);
+}
+
+Unit *UnitLink::Newest() const
+{
+    return Head ? Head->Shape : nullptr;
+}
+
+bool UnitLink::Contains(const Unit *shape) const
+{
+    if (!Head || !shape)
+        return false;
+    const sUnit *p = Head;
+    do {
+        if (p->Shape == shape)
+            return true;
+        p = p->Next;
+    } while (p != Head);
+    return false;
+}

@@ -3,6 +3,7 @@
 
 class Unit;
 class Canvas;
+class QRegion;
 
 struct sUnit {
     Unit *Shape = nullptr; // owned
@@ -13,16 +14,22 @@ struct sUnit {
 class UnitLink {
 public:
     UnitLink() = default;
-    ~UnitLink();
+    ~UnitLink(); // frees every node and every shape
     UnitLink(const UnitLink &) = delete;
     UnitLink &operator=(const UnitLink &) = delete;
 
     void Add(Unit *shape); // takes ownership
     int Count() const;
+    // Oldest first with a clear brush, so newer shapes cover older ones and boxes
+    // stay hollow. An empty ring leaves the canvas untouched.
     void DrawAll(Canvas &canvas);
-    Unit *FindAt(int x, int y) const;
+    // The same, but skipping shapes whose pixels cannot reach area. Shapes that paint
+    // no pixels are always drawn, for what their drawing does besides painting.
+    void DrawAll(Canvas &canvas, const QRegion &area);
+    Unit *FindAt(int x, int y) const; // newest hit first
     void Remove(Unit *shape); // frees it; null or unlisted: no change
     Unit *Newest() const;
+    bool Contains(const Unit *shape) const;
 
     sUnit *Head = nullptr;
 };

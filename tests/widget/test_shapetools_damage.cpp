@@ -1,0 +1,227 @@
+// A repaint rebuilds only what changed since the last one. Random sessions of
+// strokes, shapes, moves, cancels and boards check that it still gives exactly the
+// pixels of a repaint from scratch.
+#include "FormFixture.h"
+
+#include "shapes/Unit.h"
+#include "shapes/UnitLink.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Where two pictures differ: the count and the bounding box, for a readable failure.
+std::string differences(const QImage &a, const QImage &b)
+{
+    if (a == b)
+        return "same";
+    if (a.size() != b.size())
+        return "sizes differ";
+    QRect box;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++count;
+                box |= QRect(x, y, 1, 1);
+            }
+    if (!count)
+        return "same";
+    return std::to_string(count) + " pixels in " + std::to_string(box.x()) + "," + std::to_string(box.y()) + " " +
+           std::to_string(box.width()) + "x" + std::to_string(box.height());
+}
+
+class ShapeDamageTest : public FormTest {
+protected:
+    std::mt19937 rng;
+
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    QPoint anywhere()
+    {
+        const QSize s = screenSize();
+        // Now and then past the edges, where shapes are clipped.
+        return {pick(-40, s.width() + 40), pick(-40, s.height() + 40)};
+    }
+
+    QImage drawAllOver(const QImage &picture)
+    {
+        QImage out = picture.copy();
+        RasterCanvas c(&out);
+        const bool armed = form->TextArmed;
+        form->Shapes->DrawAll(c);
+        form->TextArmed = armed;
+        return out;
+    }
+    QImage fullRepaint() { return drawAllOver(form->Background); }
+
+    void randomPen()
+    {
+        static const int widths[] = {1, 1, 2, 3, 5, 10};
+        static const TColor colours[] = {clBlue, clRed, clBlack, clWhite, 0x00FF00, 0x336699};
+        form->canvas().Pen.Width = widths[pick(0, 5)];
+        form->canvas().Pen.Color = colours[pick(0, 5)];
+        form->canvas().Pen.Style = pick(0, 3) ? psSolid : psDot;
+    }
+
+    void randomDrag(int steps)
+    {
+        const QPoint a = anywhere();
+        press(a.x(), a.y());
+        QPoint p = a;
+        for (int i = 0; i < steps; ++i) {
+            p = pick(0, 2) ? p + QPoint(pick(-60, 60), pick(-60, 60)) : anywhere();
+            move(p.x(), p.y());
+        }
+        release(p.x(), p.y());
+    }
+
+    // A point that the move tool picks some shape at, if one is easy to find.
+    bool grabPoint(QPoint &out)
+    {
+        const int n = form->Shapes->Count();
+        if (n == 0)
+            return false;
+        const sUnit *node = form->Shapes->Head;
+        for (int i = pick(0, n - 1); i > 0; --i)
+            node = node->Next;
+        const Unit *s = node->Shape;
+        const QPoint candidates[] = {{(s->X1 + s->X2) / 2, s->Y1}, {s->X1, (s->Y1 + s->Y2) / 2},
+                                     {(s->X1 + s->X2) / 2, (s->Y1 + s->Y2) / 2}};
+        for (const QPoint &c : candidates)
+            if (form->Shapes->FindAt(c.x(), c.y()) && QRect(QPoint(0, 0), screenSize()).contains(c)) {
+                out = c;
+                return true;
+            }
+        return false;
+    }
+
+    // One random step; returns true when it ended with the canvas rebuilt, so the
+    // canvas must equal a repaint from scratch.
+    bool randomStep()
+    {
+        switch (pick(0, 9)) {
+        case 0:
+        case 1: { // a freehand stroke
+            randomPen();
+            form->Tool = ToolPen;
+            randomDrag(pick(1, 6));
+            return false;
+        }
+        case 2:
+        case 3:
+        case 4: { // a shape
+            static const int tools[] = {ToolLine, ToolRect, ToolEllipse, ToolArrow, ToolChain, ToolText};
+            randomPen();
+            form->Tool = tools[pick(0, 5)];
+            if (form->Tool == ToolText)
+                form->TextArmed = true;
+            const bool repaints = !form->BoardMode &&
+                                  (form->Tool == ToolLine || form->Tool == ToolRect || form->Tool == ToolEllipse);
+            const QImage before = form->canvasImage().copy();
+            const int count = form->Shapes->Count();
+            randomDrag(pick(0, 5));
+            if (form->BoardMode && form->Tool != ToolChain && form->Shapes->Count() > count) {
+                // On a board the drag leaves only the finished shape behind.
+                QImage expected = before;
+                RasterCanvas c(&expected);
+                c.Brush.SetStyle(bsClear);
+                form->Shapes->Newest()->Draw(c);
+                EXPECT_EQ(differences(form->canvasImage(), expected), "same");
+            }
+            return repaints;
+        }
+        case 5:
+        case 6: { // a move-tool drag
+            QPoint at;
+            if (!grabPoint(at))
+                return false;
+            form->Tool = ToolMove;
+            press(at.x(), at.y());
+            if (!form->Pressed)
+                return false;
+            QPoint p = at;
+            for (int i = pick(1, 4); i > 0; --i) {
+                p += QPoint(pick(-80, 80), pick(-80, 80));
+                move(p.x(), p.y());
+                if (!form->BoardMode) {
+                    // Rebuilt, with the dragged shape drawn once more on top.
+                    QImage expected = fullRepaint();
+                    RasterCanvas c(&expected);
+                    c.Brush.SetStyle(bsClear);
+                    form->CurrentShape->Draw(c);
+                    EXPECT_EQ(differences(form->canvasImage(), expected), "same");
+                }
+            }
+            // The release draws every shape over the canvas as it is.
+            const QImage expected = drawAllOver(form->canvasImage());
+            release(p.x(), p.y());
+            EXPECT_EQ(differences(form->canvasImage(), expected), "same");
+            return false;
+        }
+        case 7: // cancel
+            form->DeleteClick();
+            return true;
+        case 8: // a board now and then, or back to the desktop
+            if (pick(0, 3) == 0) {
+                form->BoardMode = true;
+                form->canvas().Brush.SetColor(pick(0, 1) ? clWhite : clBlack);
+                form->canvas().FillRect(form->canvas().ClipRect());
+            } else if (form->BoardMode) {
+                form->BoardMode = false;
+                form->RestoreBackground();
+            }
+            return false;
+        default:
+            form->Repaint();
+            return true;
+        }
+    }
+};
+
+TEST_F(ShapeDamageTest, RepaintGivesThePixelsOfAFullRepaint)
+{
+    int checked = 0;
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        makeForm();
+        rng.seed(seed);
+        for (int step = 0; step < 60; ++step) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+            const bool rebuilt = randomStep();
+            if (rebuilt) {
+                ASSERT_EQ(differences(form->canvasImage(), fullRepaint()), "same") << "seed " << seed << " step " << step;
+                ++checked;
+            }
+        }
+        form->Repaint();
+        ASSERT_EQ(differences(form->canvasImage(), fullRepaint()), "same") << "seed " << seed << " at the end";
+    }
+    EXPECT_GT(checked, 100);
+}
+
+// Dragging one shape among many rebuilds about its old and new places, not the screen.
+TEST_F(ShapeDamageTest, AMoveStepTouchesLittleMoreThanTheShape)
+{
+    rng.seed(99);
+    form->Tool = ToolRect;
+    for (int i = 0; i < 40; ++i) {
+        const QPoint a = anywhere();
+        drag(a.x(), a.y(), a.x() + pick(20, 80), a.y() + pick(20, 80), 1);
+    }
+    form->Tool = ToolRect;
+    drag(300, 300, 340, 330, 1);
+    form->Tool = ToolMove;
+    press(320, 300);
+    ASSERT_TRUE(form->Pressed);
+    QRegion painted;
+    form->canvas().onDamage = [&](const QRect &r) { painted += r; };
+    move(330, 305);
+    release(330, 305);
+    EXPECT_EQ(form->canvasImage(), fullRepaint());
+    const QRect b = painted.boundingRect();
+    EXPECT_LE(b.width(), 70);
+    EXPECT_LE(b.height(), 60);
+}
+
+} // namespace
