@@ -10,7 +10,49 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QProxyStyle>
+
+namespace {
+
+// The menu's style: the platform style with 32-pixel item icons.
+class MenuIconStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_SmallIconSize)
+            return 32;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// While a text box has the focus, the window's shortcut keys belong to it: Ctrl+Z and
+// Ctrl+X undo and cut inside the typed text, and no key of the menu fires behind the
+// teacher's back. The text box lets a key it does not use pass up to the window, where
+// this takes it before the window's shortcuts can.
+class TextBoxKeys : public QObject {
+public:
+    explicit TextBoxKeys(QWidget *window) : QObject(window), m_window(window) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::ShortcutOverride &&
+            qobject_cast<QLineEdit *>(QApplication::focusWidget()) &&
+            m_window->isAncestorOf(QApplication::focusWidget())) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
+} // namespace
 
 const MenuEntry kMenuTable[] = {
     {"N4", "清除屏幕", 0, 2, 10, "", &TForm1::N4Click},
@@ -46,7 +88,7 @@ const MenuEntry kMenuTable[] = {
     {"N14", "移动", 0, 2, 14, "Ctrl+M", &TForm1::N14Click},
     {"Delete", "取消", 0, 2, 22, "Ctrl+Z", &TForm1::DeleteClick},
     {"N2", "-", 0, 0, -1, "", nullptr},
-    {"N22", "帮助", 0, 4, 57, "", &TForm1::N22Click},
+    {"N22", "帮助", 0, 2, 57, "", &TForm1::N22Click},
     {"N25", "使用说明", 1, 4, 9, "", nullptr},
     {"N26", "关于", 1, 4, 10, "", &TForm1::N26Click},
     {"N21", "-", 0, 0, -1, "", nullptr},
@@ -94,7 +136,9 @@ void TForm1::buildMenu()
             connect(action, &QAction::triggered, this, [this, handler, action, ownsCheck] {
                 if (ownsCheck)
                     action->setChecked(!action->isChecked());
-                interruptRollCall();
+                // A second roll call while one runs is ignored rather than restarted.
+                if (handler != &TForm1::N28Click)
+                    interruptRollCall();
                 (this->*handler)();
             });
         }
@@ -106,7 +150,13 @@ void TForm1::buildMenu()
     }
     menuAction("N9")->setChecked(true);
     menuAction("N35")->setCheckable(true);
-    PopupMenu1->setStyleSheet(QStringLiteral("QMenu::icon { padding-left: 4px; }"));
+    // Icons show at 32x32 in the menu and every submenu.
+    auto *style = new MenuIconStyle;
+    style->setParent(PopupMenu1);
+    PopupMenu1->setStyle(style);
+    for (QMenu *m : PopupMenu1->findChildren<QMenu *>())
+        m->setStyle(style);
+    installEventFilter(new TextBoxKeys(this));
 }
 
 QAction *TForm1::menuAction(const char *componentName) const
@@ -178,7 +228,14 @@ void TForm1::N19Click()
     TextArmed = true;
 }
 void TForm1::N34Click() { Tool = ToolCapture; }
-void TForm1::N14Click() { Tool = ToolMove; }
+void TForm1::N14Click()
+{
+    // During a gesture the key waits for the release, so the gesture ends as it began.
+    if (Pressed)
+        PendingTool = ToolMove;
+    else
+        Tool = ToolMove;
+}
 
 void TForm1::N35Click()
 {

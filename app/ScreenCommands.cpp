@@ -1,8 +1,95 @@
 // The commands that act on the whole overlay: clear, the boards, save and About.
-#include "Form1.h"
+#include "ScreenCommands.h"
 
-void TForm1::N4Click() {}
-void TForm1::N15Click() {}
-void TForm1::N20Click() {}
-void TForm1::N12Click() {}
-void TForm1::N26Click() {}
+#include "Form1.h"
+#include "platform/Canvas.h"
+#include "platform/SaveFile.h"
+#include "resources/Icons.h"
+
+#include <QLineEdit>
+
+namespace ScreenCommands {
+
+QString aboutTitle() { return QStringLiteral("Quorvel1.0"); }
+QString aboutCredit() { return QStringLiteral("Quorvel 课堂屏幕批注项目"); }
+QString aboutContact() { return QStringLiteral("问题请通过项目的问题跟踪系统反馈 · 2026年12月发布"); }
+
+void DrawAbout(Canvas &c, int W, int H, const QImage &picture)
+{
+    // Every halving truncates on its own, so the layout matches pixel for pixel
+    // whatever the parity of the window and the text widths.
+    c.Font.Charset = GB2312_CHARSET;
+    c.Font.Name = QStringLiteral("黑体");
+    c.Font.Size = 20;
+    c.Font.Color = clRed;
+    const QString title = aboutTitle();
+    const int tw1 = c.TextWidth(title);
+    c.Draw(W / 2 - tw1 / 2 + 60, H / 2, picture);
+    const int th1 = c.TextHeight(title);
+    c.TextOut(W / 2 - tw1 / 2, H / 2 + 85, title);
+
+    c.Font.Size = 10;
+    c.Font.Name = QStringLiteral("宋体");
+    c.Font.Color = clBlue;
+    c.Font.Style &= ~fsUnderline;
+    const QString credit = aboutCredit();
+    const int tw2 = c.TextWidth(credit);
+    const int th2 = c.TextHeight(credit);
+    c.TextOut(W / 2 - tw2 / 2, H / 2 + th1 + 90, credit);
+
+    c.Font.Size = 8;
+    c.Font.Color = clBlue;
+    c.Font.Style &= ~fsUnderline;
+    const QString contact = aboutContact();
+    const int tw3 = c.TextWidth(contact);
+    c.TextOut(W / 2 - tw3 / 2, H / 2 + th1 + th2 + 94, contact);
+}
+
+} // namespace ScreenCommands
+
+namespace {
+
+void showBoard(TForm1 &form, TColor surface, TColor ink)
+{
+    form.BoardMode = true;
+    RasterCanvas &c = form.canvas();
+    c.Draw(0, 0, form.Background);
+    form.Tool = ToolPen;
+    c.Brush.SetColor(surface);
+    c.FillRect(c.ClipRect());
+    c.Pen.Color = ink;
+}
+
+} // namespace
+
+void TForm1::N4Click()
+{
+    BoardMode = false;
+    ShapeToolChosen = false;
+    Tool = ToolPen;
+    m_canvas.Pen.Color = ColorDialog1Color;
+    if (EditBox && !EditBox->text().isEmpty()) {
+        EditBox->setText(QString());
+        EditBox->hide();
+    }
+    m_canvas.Draw(0, 0, Background);
+}
+
+void TForm1::N15Click() { showBoard(*this, clWhite, clBlack); }
+void TForm1::N20Click() { showBoard(*this, clBlack, clWhite); }
+
+void TForm1::N12Click()
+{
+    // What the teacher sees, text boxes and picture panels included, in device pixels.
+    const QImage bitmap = composedScreen();
+    QString fileName;
+    if (!m_dialogs->saveFile(QStringLiteral("Bitmap images|*.bmp"), QStringLiteral("bmp"), fileName))
+        return;
+    if (!saveBitmapAtomically(bitmap, fileName))
+        m_dialogs->messageBox(QStringLiteral("Error saving ") + fileName, QStringLiteral("Error"));
+}
+
+void TForm1::N26Click()
+{
+    ScreenCommands::DrawAbout(m_canvas, width(), height(), Icons::aboutPicture(m_image.devicePixelRatio()));
+}
