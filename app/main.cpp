@@ -1,4 +1,5 @@
 // Program start: command line, display check, the application object and the overlay.
+#include "DataDir.h"
 #include "Form1.h"
 #include "platform/Application.h"
 #include "platform/Screen.h"
@@ -28,7 +29,9 @@ void help()
                 "screen with a pen, shapes, boards, a magnifier and classroom aids, all\n"
                 "reached through the right-click menu.\n\n"
                 "  --data-dir DIR   keep class lists (DIR/classdata) and auto-saved\n"
-                "                   captures in DIR instead of the program's directory\n"
+                "                   captures in DIR; by default they are kept beside\n"
+                "                   the program when it runs from its build folder, and\n"
+                "                   in ~/.local/share/quorvel when it is installed\n"
                 "  --help           display this help and exit\n"
                 "  --version        output version information and exit\n\n"
                 "Report problems through the project's issue tracker.\n");
@@ -46,7 +49,11 @@ int main(int argc, char **argv)
             return 0;
         }
         if (std::strcmp(a, "--version") == 0) {
-            std::printf("quorvel %s\n", QUORVEL_VERSION);
+            std::printf("quorvel %s\n"
+                        "License: MIT <https://opensource.org/licenses/MIT>.\n"
+                        "This is free software: you are free to change and redistribute it.\n"
+                        "There is NO WARRANTY, to the extent permitted by law.\n",
+                        QUORVEL_VERSION);
             return 0;
         }
         if (std::strcmp(a, "--data-dir") == 0 && i + 1 < argc) {
@@ -69,6 +76,7 @@ int main(int argc, char **argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    startScreenGrab(); // overlaps the grab with the start of the application
 
     Application app(argc, argv);
     // The classroom texts ask for these face names; map them to common CJK faces in
@@ -80,9 +88,13 @@ int main(int argc, char **argv)
     Application::setApplicationDisplayName(QStringLiteral("Quorvel"));
 
     TForm1::Options options;
-    if (dataDir.isEmpty())
-        dataDir = QCoreApplication::applicationDirPath();
-    options.exeDir = QDir::cleanPath(QFileInfo(dataDir).absoluteFilePath()) + QLatin1Char('/');
+    const QString programDir = QCoreApplication::applicationDirPath();
+    options.exeDir = chooseDataDir({programDir, dataDir, qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath()});
+    if (dataDir.isEmpty()) {
+        QString error;
+        if (!prepareDataDir(options.exeDir, installedSampleDir(programDir), error))
+            std::fprintf(stderr, "quorvel: %s\n", qPrintable(error));
+    }
     int status = 0;
     try {
         TForm1 form(options);

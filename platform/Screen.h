@@ -5,10 +5,26 @@
 #include <QCursor>
 #include <QImage>
 #include <QString>
+#include <functional>
 
-// The primary screen as the user sees it, in device pixels (devicePixelRatio set).
+class QWidget;
+
+// Starts grabbing the whole X screen on a thread of its own, so the grab overlaps the
+// start of the application; call before the QApplication is made. Does nothing unless
+// QT_QPA_PLATFORM is "xcb" and the server can share memory with this process.
+void startScreenGrab();
+
+// The primary screen as the user sees it, in device pixels (devicePixelRatio set):
+// the grab started by startScreenGrab() if there was one, otherwise a grab made now.
 // Returns a null image when the grab fails.
 QImage grabPrimaryScreen();
+
+// A deep copy of `image` in memory of its own that asks the kernel for huge pages, so
+// that faulting in a screen-sized buffer takes a few large faults, not thousands.
+QImage copyToLargePages(const QImage &image);
+
+// Runs `f` once from the event loop, after `widget` has handled its first paint.
+void afterFirstPaint(QWidget *widget, std::function<void()> f);
 
 // True when the windowing system can be reached; otherwise `why` says what is wrong.
 bool displayAvailable(QString &why);

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, in build-bench/) and prints one table of ratios, each
+# measured side by side in the same run:
+#   - launch to first paint and peak memory at first paint of build-bench/quorvel
+#     against a bare Qt overlay, on private Xvfb servers at 1920x1080 and 3840x2160;
+#   - every Google Benchmark program's RATIO lines (bench/bench_*.cpp).
+# Run it after the set-up of scripts/run.sh or scripts/test.sh.
+# usage: bench/run.sh [RUNS]   (start-up runs per program and size, default 7)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-7}
+jobs=$(nproc)
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+echo "bench: building (Release, build-bench/)" >&2
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
+cmake --build build-bench -j"$jobs" >/dev/null
+
+for size in 1920x1080 3840x2160; do
+  echo "bench: start-up at $size ($runs runs each)" >&2
+  bash scripts/xvfb.sh "$size" build-bench/bench/measure_startup --desktop --runs "$runs" \
+    "quorvel=build-bench/quorvel" "bare=build-bench/bench/bare_overlay" >"$out/startup-$size.txt"
+  cat "$out/startup-$size.txt" >&2
+done
+
+for prog in build-bench/bench/bench_*; do
+  [ -f "$prog" ] && [ -x "$prog" ] || continue
+  echo "bench: $(basename "$prog")" >&2
+  QT_QPA_PLATFORM=offscreen "$prog" --benchmark_min_time=0.2 --benchmark_color=false 2>/dev/null |
+    sed 's/\x1b\[[0-9;]*m//g' >"$out/$(basename "$prog").txt" || true
+done
+
+echo
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), Xvfb"
+printf '%-58s %10s   %s\n' "ratio" "value" "target; measured"
+printf '%-58s %10s   %s\n' "-----" "-----" "----------------"
+cat "$out"/startup-*.txt "$out"/bench_*.txt | grep -h '^RATIO' | sed 's/^RATIO //' |
+  awk '{
+    # the label runs up to the value, the first field that is a plain number
+    for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+(\.[0-9]+)?$/) break;
+    label = $1; for (j = 2; j < i; ++j) label = label " " $j;
+    rest = $(i + 1); for (j = i + 2; j <= NF; ++j) rest = rest " " $j;
+    gsub(/^\(|\)$/, "", rest);
+    printf "%-58s %10.3f   %s\n", label, $i, rest
+  }'

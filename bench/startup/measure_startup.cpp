@@ -1,0 +1,393 @@
+// Times how long programs take from launch to their first paint on the current X
+// display, and how much memory they have touched by then.
+//
+//   measure_startup [--runs N] [--warmup N] [--desktop] [--verbose] [--timeout S]
+//                   NAME=COMMAND [NAME=COMMAND ...]
+//
+// COMMAND is split at spaces. Each program is started with fork/exec (QT_QPA_PLATFORM
+// set to xcb), its runs interleaved with the other programs' so that they see the same
+// machine load. One run:
+//   - the clock starts just before fork;
+//   - a CreateNotify on the root (SubstructureNotify) names each new top-level window;
+//     the tool selects Expose on it and creates a Damage object on it
+//     (XDamageReportRawRectangles) straight away, before the program can draw;
+//   - the first such window that is mapped (MapNotify on the root) and whose _NET_WM_PID
+//     is the child's, if it has one, is the program's window;
+//   - the first paint is the first damage to that window after the server's map
+//     exposure has been handed out, i.e. after the Expose event with count 0 that follows
+//     the MapNotify. While mapping, the server fills the window with its background
+//     (nothing at all for background None) and only then sends Expose, all inside the
+//     one MapWindow request; any drawing of the program's own is a later request, so it
+//     is reported after that Expose. When the map happened before the server had our
+//     Expose selection (the MapNotify's serial is older than the selection request), no
+//     Expose is seen by us, but then the Damage object did not exist either when the
+//     background was filled. The server does report the visible area of an already
+//     mapped window as damaged when the Damage object is made, though; those events
+//     carry the serial of our XDamageCreate (a round trip follows it at once, so no
+//     other client's drawing falls between), and they are skipped as well;
+//   - the program's peak resident memory (VmHWM in /proc/PID/status) is read at that
+//     moment, then the program is sent SIGTERM (SIGKILL after 3 s).
+// It prints each run, a STARTUP line per program with medians, and when exactly two
+// programs were given, RATIO lines of the first to the second.
+//
+// --desktop first puts a picture on the root window so that there is a desktop to grab.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool g_verbose = false;
+
+double nowMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+int ignoreXErrors(Display *, XErrorEvent *)
+{
+    return 0; // windows of a finished run may vanish while we still name them
+}
+
+struct Program {
+    std::string name;
+    std::vector<std::string> argv;
+    std::vector<double> firstPaintMs;
+    std::vector<double> peakMb;
+};
+
+struct Tracked {
+    Damage damage = 0;
+    unsigned long selectSerial = 0;
+    unsigned long damageSerial = 0;
+};
+
+long readStatusKb(pid_t pid, const char *field)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", int(pid));
+    FILE *f = std::fopen(path, "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kb = -1;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
+            kb = std::strtol(line + n + 1, nullptr, 10);
+            break;
+        }
+    std::fclose(f);
+    return kb;
+}
+
+long windowPid(Display *dpy, Window w)
+{
+    static const Atom netWmPid = XInternAtom(dpy, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(dpy, w, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1 && format == 32)
+        pid = long(*reinterpret_cast<unsigned long *>(data));
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+void stopChild(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+void drain(Display *dpy)
+{
+    XSync(dpy, False);
+    while (XPending(dpy)) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+    }
+}
+
+// One launch; returns false when the program exited or timed out before painting.
+bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, double &firstPaintMs, double &peakMb)
+{
+    const Window root = DefaultRootWindow(dpy);
+    drain(dpy);
+
+    std::vector<char *> args;
+    for (std::string &a : prog.argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+
+    const double t0 = nowMs();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("fork");
+        return false;
+    }
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            if (!g_verbose)
+                dup2(null, STDERR_FILENO);
+        }
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+
+    std::map<Window, Tracked> windows;
+    Window target = 0;
+    bool waitExpose = false; // the map exposure of the target is still to come
+    bool painted = false;
+    const int fd = ConnectionNumber(dpy);
+    while (!painted) {
+        while (!painted && XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            const double t = nowMs() - t0;
+            if (ev.type == CreateNotify && ev.xcreatewindow.parent == root) {
+                const Window w = ev.xcreatewindow.window;
+                Tracked tr;
+                tr.selectSerial = NextRequest(dpy);
+                XSelectInput(dpy, w, ExposureMask | StructureNotifyMask);
+                tr.damageSerial = NextRequest(dpy);
+                tr.damage = XDamageCreate(dpy, w, XDamageReportRawRectangles);
+                XSync(dpy, False); // events stay queued
+                windows[w] = tr;
+                if (g_verbose)
+                    std::fprintf(stderr, "  %8.2f ms create 0x%lx %dx%d\n", t, w, ev.xcreatewindow.width,
+                                 ev.xcreatewindow.height);
+            } else if (ev.type == MapNotify && ev.xmap.event == root && !target) {
+                const Window w = ev.xmap.window;
+                auto it = windows.find(w);
+                if (it == windows.end())
+                    continue;
+                const long owner = windowPid(dpy, w);
+                if (owner >= 0 && owner != pid)
+                    continue;
+                target = w;
+                waitExpose = ev.xmap.serial >= it->second.selectSerial;
+                if (g_verbose)
+                    std::fprintf(stderr, "  %8.2f ms map 0x%lx (expose %s)\n", t, w,
+                                 waitExpose ? "expected" : "missed: selected after the map");
+            } else if (ev.type == Expose && ev.xexpose.window == target) {
+                if (g_verbose)
+                    std::fprintf(stderr, "  %8.2f ms expose %d,%d %dx%d count %d\n", t, ev.xexpose.x, ev.xexpose.y,
+                                 ev.xexpose.width, ev.xexpose.height, ev.xexpose.count);
+                if (ev.xexpose.count == 0)
+                    waitExpose = false;
+            } else if (ev.type == damageBase + XDamageNotify) {
+                const auto *d = reinterpret_cast<const XDamageNotifyEvent *>(&ev);
+                const auto it = windows.find(d->drawable);
+                const bool creation = it != windows.end() && d->serial <= it->second.damageSerial;
+                const bool counts = target && d->drawable == target && !waitExpose && !creation;
+                if (g_verbose)
+                    std::fprintf(stderr, "  %8.2f ms damage 0x%lx %d,%d %dx%d%s\n", t, d->drawable, d->area.x,
+                                 d->area.y, d->area.width, d->area.height,
+                                 counts ? "  <- first paint" : creation ? "  (made with the Damage object)" : "  (ignored)");
+                if (counts) {
+                    firstPaintMs = t;
+                    peakMb = readStatusKb(pid, "VmHWM") / 1024.0;
+                    painted = true;
+                }
+            }
+        }
+        if (painted)
+            break;
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            std::fprintf(stderr, "measure_startup: %s exited before its first paint\n", prog.name.c_str());
+            return false;
+        }
+        const double left = timeoutMs - (nowMs() - t0);
+        if (left <= 0) {
+            std::fprintf(stderr, "measure_startup: %s did not paint within %.0f ms\n", prog.name.c_str(), timeoutMs);
+            stopChild(pid);
+            return false;
+        }
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, int(std::min(left, 50.0)) + 1);
+    }
+    stopChild(pid);
+    for (auto &[w, tr] : windows)
+        XDamageDestroy(dpy, tr.damage); // already gone with its window; errors are ignored
+    drain(dpy);
+    return true;
+}
+
+// A desktop-like picture on the root window: colour gradients with some sharp edges.
+void paintDesktop(Display *dpy)
+{
+    const int scr = DefaultScreen(dpy);
+    const Window root = RootWindow(dpy, scr);
+    const int w = DisplayWidth(dpy, scr), h = DisplayHeight(dpy, scr);
+    const int depth = DefaultDepth(dpy, scr);
+    XImage *img = XCreateImage(dpy, DefaultVisual(dpy, scr), depth, ZPixmap, 0, nullptr, w, h, 32, 0);
+    if (!img || img->bits_per_pixel != 32) {
+        if (img)
+            XDestroyImage(img);
+        return;
+    }
+    img->data = static_cast<char *>(std::malloc(size_t(img->bytes_per_line) * h));
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(img->data + size_t(y) * img->bytes_per_line);
+        for (int x = 0; x < w; ++x) {
+            uint32_t r = 40 + 160 * x / w, g = 70 + 120 * y / h, b = 150 + ((x / 64 + y / 64) & 1) * 40;
+            if ((y / 40) % 9 == 3 && x > w / 8 && x < w * 7 / 8)
+                r = g = b = 245; // a band of "text"
+            row[x] = (r << 16) | (g << 8) | b;
+        }
+    }
+    const Pixmap pix = XCreatePixmap(dpy, root, w, h, depth);
+    const GC gc = XCreateGC(dpy, pix, 0, nullptr);
+    XPutImage(dpy, pix, gc, img, 0, 0, 0, 0, w, h);
+    XSetWindowBackgroundPixmap(dpy, root, pix);
+    XClearWindow(dpy, root);
+    XFreeGC(dpy, gc);
+    XFreePixmap(dpy, pix);
+    XDestroyImage(img);
+    XSync(dpy, False);
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void usage()
+{
+    std::fprintf(stderr, "usage: measure_startup [--runs N] [--warmup N] [--desktop] [--verbose] [--timeout S] "
+                         "NAME=COMMAND [NAME=COMMAND ...]\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int runs = 7, warmup = 1;
+    bool desktop = false;
+    double timeoutMs = 30000;
+    std::vector<Program> programs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--warmup" && i + 1 < argc)
+            warmup = std::max(0, std::atoi(argv[++i]));
+        else if (a == "--timeout" && i + 1 < argc)
+            timeoutMs = std::atof(argv[++i]) * 1e3;
+        else if (a == "--desktop")
+            desktop = true;
+        else if (a == "--verbose")
+            g_verbose = true;
+        else if (a.find('=') != std::string::npos && a[0] != '-') {
+            Program p;
+            p.name = a.substr(0, a.find('='));
+            std::istringstream words(a.substr(a.find('=') + 1));
+            for (std::string w; words >> w;)
+                p.argv.push_back(w);
+            if (p.argv.empty()) {
+                usage();
+                return 2;
+            }
+            programs.push_back(std::move(p));
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (programs.empty()) {
+        usage();
+        return 2;
+    }
+
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "measure_startup: cannot open the X display\n");
+        return 1;
+    }
+    XSetErrorHandler(ignoreXErrors);
+    int damageBase = 0, damageError = 0;
+    if (!XDamageQueryExtension(dpy, &damageBase, &damageError)) {
+        std::fprintf(stderr, "measure_startup: the X server has no DAMAGE extension\n");
+        return 1;
+    }
+    int major = 1, minor = 1;
+    XDamageQueryVersion(dpy, &major, &minor);
+    const int scr = DefaultScreen(dpy);
+    const std::string size =
+        std::to_string(DisplayWidth(dpy, scr)) + "x" + std::to_string(DisplayHeight(dpy, scr));
+    if (desktop)
+        paintDesktop(dpy);
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    XSync(dpy, False);
+
+    int failures = 0;
+    for (int round = 0; round < warmup + runs; ++round) {
+        for (Program &p : programs) {
+            double ms = 0, mb = 0;
+            if (!runOnce(dpy, damageBase, p, timeoutMs, ms, mb)) {
+                ++failures;
+                continue;
+            }
+            const bool counted = round >= warmup;
+            std::printf("run %-10s %s %2d: first paint %8.1f ms, peak memory %7.1f MB%s\n", p.name.c_str(),
+                        size.c_str(), round - warmup + 1, ms, mb, counted ? "" : "  (warm-up, not counted)");
+            std::fflush(stdout);
+            if (counted) {
+                p.firstPaintMs.push_back(ms);
+                p.peakMb.push_back(mb);
+            }
+        }
+    }
+    for (const Program &p : programs)
+        std::printf("STARTUP %-10s %s first_paint_ms %.1f peak_mb %.1f runs %zu\n", p.name.c_str(), size.c_str(),
+                    median(p.firstPaintMs), median(p.peakMb), p.firstPaintMs.size());
+    if (programs.size() == 2) {
+        const Program &a = programs[0], &b = programs[1];
+        const double ta = median(a.firstPaintMs), tb = median(b.firstPaintMs);
+        const double ma = median(a.peakMb), mb = median(b.peakMb);
+        const std::string who = a.name + "/" + b.name;
+        std::printf("RATIO %-44s %10.4f   (target <= 0.8; %.1f ms / %.1f ms)\n",
+                    ("start-up to first paint " + size + " " + who).c_str(), tb > 0 ? ta / tb : 0.0, ta, tb);
+        std::printf("RATIO %-44s %10.4f   (target <= 1.1; %.1f MB / %.1f MB)\n",
+                    ("memory at first paint " + size + " " + who).c_str(), mb > 0 ? ma / mb : 0.0, ma, mb);
+    }
+    XCloseDisplay(dpy);
+    return failures ? 1 : 0;
+}
