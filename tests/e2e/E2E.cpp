@@ -264,10 +264,22 @@ void E2E::typeText(const char *ascii)
 {
     for (const char *p = ascii; *p; ++p) {
         const char s[2] = {*p, 0};
-        if (*p == ' ')
+        switch (*p) {
+        case ' ':
             key("space");
-        else
+            break;
+        case '/':
+            key("slash");
+            break;
+        case '.':
+            key("period");
+            break;
+        case '-':
+            key("minus");
+            break;
+        default:
             key(s);
+        }
     }
 }
 

@@ -1,0 +1,87 @@
+// Not a test: takes the README's screenshots on Xvfb when QUORVEL_SCREENSHOTS names a
+// folder (scripts/screenshots.sh does this); skipped otherwise.
+#include "E2E.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdlib>
+
+namespace {
+
+class Screenshots : public E2E {
+protected:
+    void SetUp() override
+    {
+        const char *dir = std::getenv("QUORVEL_SCREENSHOTS");
+        if (!dir || !*dir)
+            GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to take the screenshots";
+        m_out = QString::fromLocal8Bit(dir);
+        QDir().mkpath(m_out);
+        E2E::SetUp();
+    }
+    void save(const char *name, const QRect &area = QRect())
+    {
+        QImage s = screen();
+        if (!area.isNull())
+            s = s.copy(area);
+        ASSERT_TRUE(s.save(m_out + QLatin1Char('/') + QLatin1String(name)));
+    }
+    void openMenuPath(int x, int y, const std::vector<int> &path)
+    {
+        click(x, y, 3);
+        settle(300);
+        for (std::size_t level = 0; level < path.size(); ++level) {
+            const int presses = level == 0 ? path[level] + 1 : path[level];
+            for (int i = 0; i < presses; ++i)
+                key("Down");
+            if (level + 1 < path.size()) {
+                key("Right");
+                settle(200);
+            }
+        }
+        settle(300);
+    }
+    QString m_out;
+};
+
+TEST_F(Screenshots, Take)
+{
+    start();
+    // The menu, opened with the pen-type submenu showing.
+    openMenuPath(200, 60, {3});
+    key("Right");
+    settle(400);
+    save("menu.png", QRect(150, 20, 700, 760));
+    key("Escape");
+    key("Escape");
+    settle(300);
+
+    // A blackboard with shapes.
+    chooseFromMenu(900, 500, {6});
+    chooseFromMenu(900, 500, {3, 3});
+    drag(120, 120, 420, 300);
+    chooseFromMenu(900, 500, {3, 4});
+    drag(480, 140, 760, 320);
+    chooseFromMenu(900, 500, {3, 5});
+    drag(150, 500, 600, 420);
+    chooseFromMenu(900, 500, {3, 0});
+    drag(650, 450, 800, 560, 20);
+    save("board.png");
+
+    // A player page.
+    chooseFromMenu(900, 500, {0});
+    chooseFromMenu(900, 500, {9, 1});
+    settle(500);
+    save("player.png");
+
+    // A magnified panel.
+    chooseFromMenu(900, 500, {0});
+    chooseFromMenu(900, 500, {7});
+    drag(500, 300, 620, 380);
+    moveTo(116, 76);
+    settle(100);
+    drag(117, 77, 417, 277);
+    save("magnifier.png");
+}
+
+} // namespace
