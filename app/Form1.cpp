@@ -252,6 +252,11 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState, int x, int y)
             PopupMenu1->popup(mapToGlobal(QPoint(x, y)));
         return;
     }
+    // A press while a gesture is still open means its release went elsewhere (a
+    // dialog, another window): finish it where the pointer was last seen, so the
+    // shape is neither lost nor leaked.
+    if (Pressed)
+        FormMouseUp(mbLeft, 0, LastX, LastY);
     LastX = x;
     LastY = y;
     switch (Tool) {

@@ -121,3 +121,19 @@ TEST_F(PointerTest, DoubleClickEventRunsTheSecondPressUnderTheNewTool)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PointerTest, APressWhileAGestureIsOpenFinishesTheOldGestureFirst)
+{
+    // The release of the first drag never arrives (it went to another window).
+    form->Tool = ToolRect;
+    press(100, 100);
+    move(200, 150);
+    press(300, 300);
+    EXPECT_EQ(form->Shapes->Count(), 1) << "the first rectangle was lost";
+    release(350, 350);
+    EXPECT_EQ(form->Shapes->Count(), 2);
+}
+
+} // namespace
