@@ -5,7 +5,10 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -19,6 +22,35 @@ QRect normalised(int x1, int y1, int x2, int y2)
 QRect toQRect(const TRect &r)
 {
     return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+}
+
+// The pixels of a 1-pixel ellipse outline filling `box` (right and bottom inclusive of
+// box.right() and box.bottom()), each once. Sampling the curve column by column and row
+// by row leaves no gaps on its steep or its flat parts.
+std::vector<QPoint> ellipseOutline(const QRect &box)
+{
+    const double cx = (box.left() + box.right()) / 2.0, cy = (box.top() + box.bottom()) / 2.0;
+    const double rx = (box.right() - box.left()) / 2.0, ry = (box.bottom() - box.top()) / 2.0;
+    std::vector<QPoint> pts;
+    auto span = [](double r, double offset) {
+        const double u = r > 0 ? offset / r : 0;
+        return u >= 1 ? 0.0 : std::sqrt(1 - u * u);
+    };
+    for (int x = box.left(); x <= box.right(); ++x) {
+        const double dy = ry * span(rx, x - cx);
+        pts.emplace_back(x, int(std::lround(cy - dy)));
+        pts.emplace_back(x, int(std::lround(cy + dy)));
+    }
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const double dx = rx * span(ry, y - cy);
+        pts.emplace_back(int(std::lround(cx - dx)), y);
+        pts.emplace_back(int(std::lround(cx + dx)), y);
+    }
+    std::sort(pts.begin(), pts.end(), [](const QPoint &a, const QPoint &b) {
+        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+    });
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    return pts;
 }
 
 } // namespace
@@ -182,6 +214,32 @@ void RasterCanvas::Ellipse(int x1, int y1, int x2, int y2)
     const QRect box = normalised(x1, y1, x2, y2);
     if (box.isEmpty() || !m_target)
         return;
+    if (Pen.Width <= 1) {
+        // Qt's aliased 1-pixel stroker throws spikes out of very flat ellipses, so the
+        // thin outline is plotted here, inside its box and without gaps.
+        const std::vector<QPoint> outline = ellipseOutline(box);
+        if (Brush.Style() == bsSolid) {
+            QRegion inside;
+            std::map<int, std::pair<int, int>> rows;
+            for (const QPoint &pt : outline) {
+                auto it = rows.find(pt.y());
+                if (it == rows.end())
+                    rows.emplace(pt.y(), std::make_pair(pt.x(), pt.x()));
+                else
+                    it->second = {std::min(it->second.first, pt.x()), std::max(it->second.second, pt.x())};
+            }
+            for (const auto &[y, span] : rows)
+                if (span.second - span.first > 1)
+                    inside += QRect(span.first + 1, y, span.second - span.first - 1, 1);
+            QRegion pen;
+            for (const QPoint &pt : outline)
+                pen += QRect(pt, QSize(1, 1));
+            fillRegion(inside - pen, Brush.Color(), Pen.Mode == pmNot);
+        }
+        plotPixels(outline);
+        addDamage(box);
+        return;
+    }
     QPainter p;
     begin(p);
     if (Pen.Mode == pmNot)

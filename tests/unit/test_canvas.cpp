@@ -194,3 +194,48 @@ TEST(RasterCanvas, FillClipDrawAndStretchedCopy)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RasterCanvas, ThinEllipsesStayInTheirBoxWithoutGaps)
+{
+    struct Case { int x1, y1, x2, y2; };
+    const Case cases[] = {{2, 30, 545, 34}, {2, 30, 545, 33}, {10, 10, 12, 60}, {5, 5, 60, 50}, {60, 50, 5, 5},
+                          {20, 20, 21, 21}};
+    for (const Case &c : cases) {
+        QImage img(600, 80, QImage::Format_RGB32);
+        img.fill(kPaper);
+        RasterCanvas canvas(&img);
+        canvas.Pen.Width = 1;
+        canvas.Brush.SetStyle(bsClear);
+        canvas.Ellipse(c.x1, c.y1, c.x2, c.y2);
+        const QRect box = QRect(QPoint(std::min(c.x1, c.x2), std::min(c.y1, c.y2)),
+                                QPoint(std::max(c.x1, c.x2) - 1, std::max(c.y1, c.y2) - 1));
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != kPaper)
+                    ASSERT_TRUE(box.contains(x, y)) << "outside at " << x << "," << y;
+        // Every column and row of the box holds part of the outline, and the four
+        // extreme sides are reached.
+        for (int x = box.left(); x <= box.right(); ++x) {
+            bool any = false;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                any |= img.pixel(x, y) != kPaper;
+            ASSERT_TRUE(any) << "gap in column " << x;
+        }
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            bool any = false;
+            for (int x = box.left(); x <= box.right(); ++x)
+                any |= img.pixel(x, y) != kPaper;
+            ASSERT_TRUE(any) << "gap in row " << y;
+        }
+        // Drawn twice with the inverting pen, it is gone.
+        canvas.Pen.Mode = pmNot;
+        QImage before = img.copy();
+        canvas.Ellipse(c.x1, c.y1, c.x2, c.y2);
+        canvas.Ellipse(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(img, before);
+    }
+}
+
+} // namespace
