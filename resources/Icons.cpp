@@ -3,6 +3,9 @@
 // at 32 and 64 pixels so the menu picks the sharp one for the screen.
 #include "Icons.h"
 
+#include <QIconEngine>
+#include <algorithm>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -486,16 +489,58 @@ QImage imageListPicture(int list, int index, int size)
     return img;
 }
 
+namespace {
+
+// Draws an icon only when the menu first shows it, at the size and pixel ratio asked
+// for. Drawing every icon up front would load the font machinery before the overlay's
+// first paint and slow the start.
+class ArtIconEngine : public QIconEngine {
+public:
+    ArtIconEngine(int list, int index) : m_list(list), m_index(index) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, ratio));
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode, QIcon::State, qreal scale) override
+    {
+        const int side = qRound(std::min(size.width(), size.height()) * std::max<qreal>(1.0, scale));
+        auto it = m_cache.find(side);
+        if (it == m_cache.end()) {
+            QPixmap pm = QPixmap::fromImage(imageListPicture(m_list, m_index, side));
+            it = m_cache.emplace(side, pm).first;
+        }
+        QPixmap pm = it->second;
+        pm.setDevicePixelRatio(std::max<qreal>(1.0, scale));
+        return pm;
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return QSize(side, side);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(32, 32), QSize(64, 64)}; }
+    QIconEngine *clone() const override { return new ArtIconEngine(m_list, m_index); }
+    QString key() const override { return QStringLiteral("quorvel-art"); }
+
+private:
+    int m_list;
+    int m_index;
+    std::map<int, QPixmap> m_cache;
+};
+
+} // namespace
+
 QIcon imageListIcon(int list, int index)
 {
-    QIcon icon;
-    for (int size : {32, 64}) {
-        const QImage img = imageListPicture(list, index, size);
-        if (img.isNull())
-            return {};
-        icon.addPixmap(QPixmap::fromImage(img));
-    }
-    return icon;
+    if (artTable().find({list, index}) == artTable().end())
+        return {};
+    return QIcon(new ArtIconEngine(list, index));
 }
 
 std::vector<std::pair<int, int>> drawnIcons()
