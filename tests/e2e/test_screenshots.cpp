@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -46,6 +47,11 @@ protected:
 
 TEST_F(Screenshots, Take)
 {
+    // The sample class lists, as the build puts them beside the program.
+    QDir().mkpath(dataDir() + QStringLiteral("/classdata"));
+    for (const char *name : {"import.txt", "kq.txt"})
+        QFile::copy(QStringLiteral(QUORVEL_SOURCE_DIR "/classdata/") + QLatin1String(name),
+                    dataDir() + QStringLiteral("/classdata/") + QLatin1String(name));
     start();
     // The menu, opened with the pen-type submenu showing.
     openMenuPath(200, 60, {3});
@@ -65,7 +71,16 @@ TEST_F(Screenshots, Take)
     chooseFromMenu(900, 500, {3, 5});
     drag(150, 500, 600, 420);
     chooseFromMenu(900, 500, {3, 0});
-    drag(650, 450, 800, 560, 20);
+    // A freehand wave under the shapes.
+    moveTo(650, 520);
+    press(1);
+    for (int i = 0; i <= 60; ++i) {
+        const double t = i / 60.0;
+        moveTo(650 + int(t * 300), 520 + int(40 * std::sin(t * 3.14159 * 3)));
+        settle(10);
+    }
+    release(1);
+    settle(200);
     save("board.png");
 
     // A player page.
