@@ -125,7 +125,7 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr)
 
     m_canvas.Pen.Width = 3;
     m_canvas.Pen.Color = clBlue;
-    setCursor(quillCursor());
+    setCursor(quillCursor(ratio));
 
     buildMenu();
     FormCreate();

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
@@ -172,8 +173,23 @@ void startScreenGrab()
 #endif
 }
 
+namespace {
+std::function<QImage()> &grabOverride()
+{
+    static std::function<QImage()> grab;
+    return grab;
+}
+} // namespace
+
+void setScreenGrabOverride(std::function<QImage()> grab)
+{
+    grabOverride() = std::move(grab);
+}
+
 QImage grabPrimaryScreen()
 {
+    if (grabOverride())
+        return grabOverride()();
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return {};
@@ -297,14 +313,19 @@ bool displayAvailable(QString &why)
     return true;
 }
 
-QCursor quillCursor()
+QCursor quillCursor(qreal devicePixelRatio)
 {
     // A slanted pen: the nib at the top-left pixel, the barrel running down-right.
-    // Drawn black with a white rim so it shows on dark and light slides alike.
-    QBitmap bits(32, 32), mask(32, 32);
+    // Drawn black with a white rim so it shows on dark and light slides alike. On a
+    // high-resolution screen it is drawn with more pixels, so it keeps its size there.
+    const qreal ratio = std::max<qreal>(1.0, devicePixelRatio);
+    const int side = qRound(32 * ratio);
+    QBitmap bits(side, side), mask(side, side);
     bits.fill(Qt::color0);
     mask.fill(Qt::color0);
     QPainter pb(&bits), pm(&mask);
+    pb.scale(ratio, ratio);
+    pm.scale(ratio, ratio);
     const QPolygon barrel({QPoint(3, 7), QPoint(7, 3), QPoint(27, 23), QPoint(23, 27)});
     const QPolygon nib({QPoint(0, 0), QPoint(7, 3), QPoint(3, 7)});
     pm.setPen(QPen(Qt::color1, 3));

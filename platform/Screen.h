@@ -19,6 +19,10 @@ void startScreenGrab();
 // Returns a null image when the grab fails.
 QImage grabPrimaryScreen();
 
+// Makes grabPrimaryScreen() return what `grab` gives instead of grabbing, so tests can
+// start the overlay on a grab that fails; an empty function grabs again.
+void setScreenGrabOverride(std::function<QImage()> grab);
+
 // A deep copy of `image` in memory of its own that asks the kernel for huge pages, so
 // that faulting in a screen-sized buffer takes a few large faults, not thousands.
 QImage copyToLargePages(const QImage &image);
@@ -29,5 +33,6 @@ void afterFirstPaint(QWidget *widget, std::function<void()> f);
 // True when the windowing system can be reached; otherwise `why` says what is wrong.
 bool displayAvailable(QString &why);
 
-// The 32x32 two-colour pen cursor whose tip is the top-left pixel (hot spot 0, 0).
-QCursor quillCursor();
+// The 32x32 two-colour pen cursor whose tip is the top-left pixel (hot spot 0, 0),
+// drawn with devicePixelRatio device pixels per pixel.
+QCursor quillCursor(qreal devicePixelRatio = 1.0);

@@ -137,6 +137,11 @@ void E2E::start(const std::vector<std::string> &args)
             dup2(fd, 1);
         }
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+        for (const std::string &e : extraEnv) {
+            const auto eq = e.find('=');
+            if (eq != std::string::npos)
+                setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+        }
         std::vector<char *> cargv;
         for (auto &a : argv)
             cargv.push_back(const_cast<char *>(a.c_str()));

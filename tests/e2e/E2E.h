@@ -31,6 +31,8 @@ protected:
     int waitExit(int timeoutMs = 5000);
     bool running();
     QString dataDir() const { return m_dataDir; }
+    // "NAME=value" entries set in the program's environment by the next start().
+    std::vector<std::string> extraEnv;
     QString stderrText() const;
 
     void moveTo(int x, int y);
