@@ -222,12 +222,27 @@ int main(int argc, char **argv)
             continue;
         std::printf("  %-16s %10.1f us  = %7.2f x full-frame copy (%.1f us)\n", name, g_nsPerIteration[name] / 1000,
                     g_nsPerIteration[name] / frameCopy, frameCopy / 1000);
+        // Labels without free-standing numbers, so the table's parser finds the value.
+        const std::string label = QString::fromLatin1(name)
+                                      .replace(QLatin1String("100000"), QLatin1String("100k"))
+                                      .replace(QLatin1String("10000"), QLatin1String("10k"))
+                                      .replace(QLatin1String("1000"), QLatin1String("1k"))
+                                      .replace(QLatin1String("FindAt miss"), QLatin1String("FindAt 100k, a miss,"))
+                                      .toStdString();
+        std::printf("RATIO %s shapes (1080p) / full-frame copy %10.4f   (reported; %.1f us / %.1f us)\n", label.c_str(),
+                    g_nsPerIteration[name] / frameCopy, g_nsPerIteration[name] / 1000, frameCopy / 1000);
     }
     if (g_nsPerIteration.count("move step") && g_nsPerIteration.count("full repaint")) {
         const double ratio = g_nsPerIteration["move step"] / g_nsPerIteration["full repaint"];
         std::printf("  move step        %10.1f us  = %7.3f x full repaint (%.1f us), target < 0.25: %s\n",
                     g_nsPerIteration["move step"] / 1000, ratio, g_nsPerIteration["full repaint"] / 1000,
                     ratio < 0.25 ? "met" : "MISSED");
+        std::printf("RATIO move-tool step among 1k shapes / full repaint %10.4f   (target < 0.25; %.1f us / %.1f us)\n",
+                    ratio, g_nsPerIteration["move step"] / 1000, g_nsPerIteration["full repaint"] / 1000);
+        if (frameCopy > 0)
+            std::printf("RATIO full repaint of 1k shapes / full-frame copy %10.4f   (reported; %.1f us / %.1f us)\n",
+                        g_nsPerIteration["full repaint"] / frameCopy, g_nsPerIteration["full repaint"] / 1000,
+                        frameCopy / 1000);
     }
     return 0;
 }
