@@ -5,6 +5,7 @@
 
 #include "classroom/Classroom.h"
 #include "classroom/RollCall.h"
+#include "platform/Application.h"
 #include "resources/Icons.h"
 #include "shapes/ShapeTools.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProxyStyle>
+#include <exception>
 
 namespace {
 
@@ -139,7 +141,15 @@ void TForm1::buildMenu()
                 // A second roll call while one runs is ignored rather than restarted.
                 if (handler != &TForm1::N28Click)
                     interruptRollCall();
-                (this->*handler)();
+                // Caught here, not in the application's notify: an exception must not
+                // unwind through Qt's signal delivery, which skips Qt's own clean-up.
+                try {
+                    (this->*handler)();
+                } catch (const std::exception &e) {
+                    Application::reportException(QString::fromLocal8Bit(e.what()));
+                } catch (...) {
+                    Application::reportException(QStringLiteral("未知错误"));
+                }
             });
         }
     }

@@ -1,6 +1,10 @@
 // Reading, decoding and cutting up teachers' list files.
 #include "ListFile.h"
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -68,10 +72,26 @@ Lines::Lines(QString text) : m_text(std::move(text))
         m_spans.push_back({start, n - start});
 }
 
+namespace {
+// Opening a named pipe for reading waits until someone writes to it, which would
+// freeze the overlay; such a "file" is refused before it is opened.
+bool isPipeOrSocket(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+#else
+    Q_UNUSED(path);
+#endif
+    return false;
+}
+} // namespace
+
 LoadResult load(const QString &path, Lines &lines, QString &message)
 {
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    if (QFileInfo(path).isDir() || isPipeOrSocket(path) || !file.open(QIODevice::ReadOnly)) {
         message = QStringLiteral("无法读取文件“%1”。").arg(path);
         return LoadResult::Unreadable;
     }

@@ -11,8 +11,10 @@ class QLineEdit;
 
 class Unit {
 public:
-    Unit() = default;
-    virtual ~Unit() = default;
+    Unit() { ++Live; }
+    virtual ~Unit() { --Live; }
+    // How many shapes exist right now; long-running checks watch it for leaks.
+    static inline int Live = 0;
     Unit(const Unit &) = delete;
     Unit &operator=(const Unit &) = delete;
 

@@ -9,6 +9,13 @@ struct sUnit {
     Unit *Shape = nullptr; // owned
     sUnit *Prev = nullptr; // one step newer; the newest node's Prev is the oldest
     sUnit *Next = nullptr; // one step older; the oldest node's Next is the newest
+
+    sUnit() { ++Live; }
+    ~sUnit() { --Live; }
+    sUnit(const sUnit &) = delete;
+    sUnit &operator=(const sUnit &) = delete;
+    // How many nodes exist right now; long-running checks watch it for leaks.
+    static inline int Live = 0;
 };
 
 class UnitLink {

@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <random>
 
 namespace {
@@ -203,10 +204,14 @@ TEST_F(ListLoad, FailuresNameTheFile)
     const QString folder = dir.filePath(QStringLiteral("folder.txt"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString huge = write(QStringLiteral("huge.txt"), QByteArray(ListFile::MaxBytes + 1, 'a'));
+    // A named pipe nobody writes to would block the reader for ever.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct Case { QString path; ListFile::LoadResult expected; };
     const Case cases[] = {
         {missing, ListFile::LoadResult::Unreadable},
         {folder, ListFile::LoadResult::Unreadable},
+        {pipe, ListFile::LoadResult::Unreadable},
         {huge, ListFile::LoadResult::TooLarge},
     };
     for (const Case &c : cases) {
