@@ -119,6 +119,7 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr)
     afterFirstPaint(this, [this] {
         if (!m_image.isDetached())
             m_image = copyToLargePages(m_image);
+        warmUpDrawing();
     });
     m_canvas.setTarget(&m_image);
     m_canvas.onDamage = [this](const QRect &r) { update(r); };
@@ -137,6 +138,23 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr)
         raise();
         activateWindow();
     }
+}
+
+void TForm1::warmUpDrawing()
+{
+    // The first stroke should not pay for first-time set-up: the canvas image's paint
+    // engine, the code of the line and fill paths, and the window's partial repaint are
+    // all brought in here, on pixels nobody sees change.
+    { QPainter engine(&m_image); }
+    QImage scratch(8, 8, QImage::Format_RGB32);
+    RasterCanvas warm(&scratch);
+    for (int width : {m_canvas.Pen.Width, 1}) {
+        warm.Pen.Width = width;
+        warm.MoveTo(0, 0);
+        warm.LineTo(6, 5);
+    }
+    warm.Rectangle(0, 0, 5, 5);
+    repaint(QRect(0, 0, 1, 1));
 }
 
 TForm1::~TForm1()

@@ -174,6 +174,7 @@ private:
     void buildMenu();
     // Runs a menu command after ending a roll call in progress.
     void interruptRollCall();
+    void warmUpDrawing();
 
     QImage m_image;
     RasterCanvas m_canvas;
