@@ -270,11 +270,7 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState, int x, int y)
             PopupMenu1->popup(mapToGlobal(QPoint(x, y)));
         return;
     }
-    // A press while a gesture is still open means its release went elsewhere (a
-    // dialog, another window): finish it where the pointer was last seen, so the
-    // shape is neither lost nor leaked.
-    if (Pressed)
-        FormMouseUp(mbLeft, 0, LastX, LastY);
+    finishOpenGesture();
     LastX = x;
     LastY = y;
     switch (Tool) {
@@ -353,8 +349,19 @@ void TForm1::FormMouseUp(TMouseButton, TShiftState, int x, int y)
     }
 }
 
+void TForm1::finishOpenGesture()
+{
+    // A press or double-click while a gesture is still open means its release went
+    // elsewhere (a dialog, another window). The gesture is finished where the pointer
+    // was last seen, under the tool that started it, so its shape is neither lost nor
+    // leaked.
+    if (Pressed)
+        FormMouseUp(mbLeft, 0, LastX, LastY);
+}
+
 void TForm1::FormDblClick()
 {
+    finishOpenGesture();
     if (ShapeToolChosen && !BoardMode)
         Tool = ToolMove;
     else if (ChainDone)

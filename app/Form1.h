@@ -175,6 +175,7 @@ private:
     // Runs a menu command after ending a roll call in progress.
     void interruptRollCall();
     void warmUpDrawing();
+    void finishOpenGesture();
 
     QImage m_image;
     RasterCanvas m_canvas;

@@ -134,6 +134,16 @@ TEST_F(PointerTest, APressWhileAGestureIsOpenFinishesTheOldGestureFirst)
     EXPECT_EQ(form->Shapes->Count(), 1) << "the first rectangle was lost";
     release(350, 350);
     EXPECT_EQ(form->Shapes->Count(), 2);
+
+    // The same when a double-click arrives first: it must not change the tool under
+    // the open gesture.
+    form->Tool = ToolChain;
+    form->ChainDone = true;
+    press(100, 100);
+    move(150, 120);
+    form->FormDblClick();
+    EXPECT_EQ(form->Shapes->Count(), 3) << "the closed line was lost";
+    EXPECT_EQ(form->Tool, ToolPen);
 }
 
 } // namespace
