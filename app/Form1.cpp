@@ -1,6 +1,7 @@
 // The overlay window: construction, shutdown, painting and the pointer handlers with
 // the freehand pen. Each other tool's step is handed to the module that owns it.
 #include "Form1.h"
+#include "platform/MouseInput.h"
 
 #include "capture/CaptureTool.h"
 #include "capture/PanelHandles.h"
@@ -23,39 +24,22 @@
 #include <cstdio>
 
 namespace {
-
-TShiftState shiftOf(const QMouseEvent *e)
+// The tools whose press, move and release steps belong to the shape tools.
+bool isShapeTool(int tool)
 {
-    TShiftState s = 0;
-    const Qt::MouseButtons b = e->buttons();
-    if (b & Qt::LeftButton)
-        s |= ssLeft;
-    if (b & Qt::RightButton)
-        s |= ssRight;
-    if (b & Qt::MiddleButton)
-        s |= ssMiddle;
-    const Qt::KeyboardModifiers m = e->modifiers();
-    if (m & Qt::ShiftModifier)
-        s |= ssShift;
-    if (m & Qt::ControlModifier)
-        s |= ssCtrl;
-    if (m & Qt::AltModifier)
-        s |= ssAlt;
-    return s;
-}
-
-TMouseButton buttonOf(const QMouseEvent *e)
-{
-    switch (e->button()) {
-    case Qt::LeftButton:
-        return mbLeft;
-    case Qt::RightButton:
-        return mbRight;
+    switch (tool) {
+    case ToolMove:
+    case ToolLine:
+    case ToolRect:
+    case ToolEllipse:
+    case ToolText:
+    case ToolChain:
+    case ToolArrow:
+        return true;
     default:
-        return mbMiddle;
+        return false;
     }
 }
-
 } // namespace
 
 TForm1::TForm1(const Options &options) : QWidget(nullptr)
@@ -273,25 +257,13 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState, int x, int y)
     finishOpenGesture();
     LastX = x;
     LastY = y;
-    switch (Tool) {
-    case ToolPen:
+    if (Tool == ToolPen) {
         PenDown = true;
         m_canvas.MoveTo(x, y);
-        break;
-    case ToolMove:
-    case ToolLine:
-    case ToolRect:
-    case ToolEllipse:
-    case ToolText:
-    case ToolChain:
-    case ToolArrow:
+    } else if (isShapeTool(Tool)) {
         ShapeTools::Press(*this, x, y);
-        break;
-    case ToolCapture:
+    } else if (Tool == ToolCapture) {
         CaptureTool::Press(*this, x, y);
-        break;
-    default:
-        break;
     }
 }
 
@@ -299,22 +271,12 @@ void TForm1::FormMouseMove(TShiftState shift, int x, int y)
 {
     if (PenDown && (Tool == ToolPen || Tool == ToolChain))
         m_canvas.LineTo(x, y);
+    // The arrow has no move step: it is drawn only at the release.
     if (Pressed) {
-        switch (Tool) {
-        case ToolMove:
-        case ToolLine:
-        case ToolRect:
-        case ToolEllipse:
-        case ToolText:
-        case ToolChain:
+        if (isShapeTool(Tool) && Tool != ToolArrow)
             ShapeTools::Move(*this, shift, x, y);
-            break;
-        case ToolCapture:
+        else if (Tool == ToolCapture)
             CaptureTool::Move(*this, x, y);
-            break;
-        default:
-            break;
-        }
     }
     // Updated after the tool's step: the move tool shifts by the travel since the last event.
     LastX = x;
@@ -326,22 +288,10 @@ void TForm1::FormMouseUp(TMouseButton, TShiftState, int x, int y)
     PenDown = false;
     if (!Pressed)
         return;
-    switch (Tool) {
-    case ToolMove:
-    case ToolLine:
-    case ToolRect:
-    case ToolEllipse:
-    case ToolText:
-    case ToolChain:
-    case ToolArrow:
+    if (isShapeTool(Tool))
         ShapeTools::Release(*this, x, y);
-        break;
-    case ToolCapture:
+    else if (Tool == ToolCapture)
         CaptureTool::Release(*this, x, y);
-        break;
-    default:
-        break;
-    }
     Pressed = false;
     if (PendingTool) {
         Tool = PendingTool;

@@ -2,45 +2,10 @@
 // passes its pointer events, in its own pixels, to the overlay's panel handlers.
 #include "PicturePanel.h"
 #include "app/Form1.h"
+#include "platform/MouseInput.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-
-namespace {
-
-TShiftState shiftOf(const QMouseEvent *e)
-{
-    TShiftState s = 0;
-    const Qt::MouseButtons b = e->buttons();
-    if (b & Qt::LeftButton)
-        s |= ssLeft;
-    if (b & Qt::RightButton)
-        s |= ssRight;
-    if (b & Qt::MiddleButton)
-        s |= ssMiddle;
-    const Qt::KeyboardModifiers m = e->modifiers();
-    if (m & Qt::ShiftModifier)
-        s |= ssShift;
-    if (m & Qt::ControlModifier)
-        s |= ssCtrl;
-    if (m & Qt::AltModifier)
-        s |= ssAlt;
-    return s;
-}
-
-TMouseButton buttonOf(const QMouseEvent *e)
-{
-    switch (e->button()) {
-    case Qt::LeftButton:
-        return mbLeft;
-    case Qt::RightButton:
-        return mbRight;
-    default:
-        return mbMiddle;
-    }
-}
-
-} // namespace
 
 PicturePanel::PicturePanel(TForm1 *form, const QImage &picture) : QWidget(form), m_form(form), m_picture(picture)
 {

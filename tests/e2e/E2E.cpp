@@ -305,7 +305,7 @@ void E2E::settle(int ms)
     sleepMs(ms);
 }
 
-void E2E::chooseFromMenu(int x, int y, const std::vector<int> &path)
+void E2E::openMenuPath(int x, int y, const std::vector<int> &path)
 {
     click(x, y, 3);
     settle(300);
@@ -320,6 +320,11 @@ void E2E::chooseFromMenu(int x, int y, const std::vector<int> &path)
             settle(200);
         }
     }
+}
+
+void E2E::chooseFromMenu(int x, int y, const std::vector<int> &path)
+{
+    openMenuPath(x, y, path);
     key("Return");
     settle(300);
 }

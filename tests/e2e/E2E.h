@@ -53,6 +53,8 @@ protected:
     // Opens the menu with a right-click at (x, y) and chooses an item by walking the
     // keyboard: `path` lists, per menu level, how many items down to go from the first.
     void chooseFromMenu(int x, int y, const std::vector<int> &path);
+    // The same up to the item, leaving it highlighted and the menu open.
+    void openMenuPath(int x, int y, const std::vector<int> &path);
 
     _XDisplay *m_dpy = nullptr;
     int m_width = 0, m_height = 0;

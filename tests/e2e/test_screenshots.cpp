@@ -27,21 +27,6 @@ protected:
             s = s.copy(area);
         ASSERT_TRUE(s.save(m_out + QLatin1Char('/') + QLatin1String(name)));
     }
-    void openMenuPath(int x, int y, const std::vector<int> &path)
-    {
-        click(x, y, 3);
-        settle(300);
-        for (std::size_t level = 0; level < path.size(); ++level) {
-            const int presses = level == 0 ? path[level] + 1 : path[level];
-            for (int i = 0; i < presses; ++i)
-                key("Down");
-            if (level + 1 < path.size()) {
-                key("Right");
-                settle(200);
-            }
-        }
-        settle(300);
-    }
     QString m_out;
 };
 
