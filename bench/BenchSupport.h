@@ -4,10 +4,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +31,18 @@ inline std::unique_ptr<QTemporaryDir> useOffscreenScreen(int width, int height)
     }
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toUtf8());
     return dir;
+}
+
+// Copies one full frame of `src` per iteration: the yardstick the other figures are
+// given against.
+inline void copyFullFrame(benchmark::State &state, const QImage &src)
+{
+    std::vector<uchar> dst(size_t(src.sizeInBytes()));
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.constBits(), dst.size());
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
 }
 
 class RecordingReporter : public benchmark::ConsoleReporter {

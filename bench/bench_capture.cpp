@@ -35,13 +35,7 @@ void dropPanels(TForm1 &f)
 
 void BM_FullFrameCopy(benchmark::State &state)
 {
-    const QImage &src = g_form->canvasImage();
-    std::vector<uchar> dst(src.sizeInBytes());
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.constBits(), dst.size());
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
+    copyFullFrame(state, g_form->canvasImage());
 }
 BENCHMARK(BM_FullFrameCopy)->Unit(benchmark::kMicrosecond);
 

@@ -35,6 +35,16 @@ bool near(unsigned rgb, unsigned expected, int tolerance)
     return true;
 }
 
+int countNear(const QImage &img, const QRect &area, unsigned colour, int tolerance)
+{
+    int n = 0;
+    const QRect a = area.intersected(img.rect());
+    for (int y = a.top(); y <= a.bottom(); ++y)
+        for (int x = a.left(); x <= a.right(); ++x)
+            n += near(img.pixel(x, y), colour, tolerance);
+    return n;
+}
+
 void E2E::SetUp()
 {
     const char *display = std::getenv("DISPLAY");

@@ -66,3 +66,5 @@ protected:
 
 // Whether the pixel is (close to) the colour.
 bool near(unsigned rgb, unsigned expected, int tolerance = 8);
+// How many pixels of the area are (close to) the colour.
+int countNear(const QImage &img, const QRect &area, unsigned colour, int tolerance = 8);

@@ -21,16 +21,6 @@ const std::vector<int> clear{0}, widest{1, 0}, rectangle{3, 3}, text{4}, whitebo
     playKeyPoints{9, 1}, rollCall{9, 3}, captureStorage{9, 5};
 }
 
-int countNear(const QImage &img, const QRect &area, unsigned colour, int tolerance = 8)
-{
-    int n = 0;
-    const QRect a = area.intersected(img.rect());
-    for (int y = a.top(); y <= a.bottom(); ++y)
-        for (int x = a.left(); x <= a.right(); ++x)
-            n += near(img.pixel(x, y), colour, tolerance);
-    return n;
-}
-
 bool sameAsDesktop(const QImage &screen, const QImage &desktop, const QRect &r)
 {
     return screen.copy(r) == desktop.copy(r);

@@ -24,16 +24,6 @@ namespace menu {
 const std::vector<int> thinnest{1, 4}, rectangle{3, 3}, text{4}, capture{7}, save{8}, captureStorage{9, 5};
 }
 
-int countNear(const QImage &img, const QRect &area, unsigned colour, int tolerance = 8)
-{
-    int n = 0;
-    const QRect a = area.intersected(img.rect());
-    for (int y = a.top(); y <= a.bottom(); ++y)
-        for (int x = a.left(); x <= a.right(); ++x)
-            n += near(img.pixel(x, y), colour, tolerance);
-    return n;
-}
-
 class HiDpi : public E2E {
 protected:
     void startScaled()

@@ -10,15 +10,6 @@ namespace {
 
 constexpr unsigned kBlue = 0xFF0000FF;
 
-int countNear(const QImage &img, const QRect &area, unsigned colour)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += near(img.pixel(x, y), colour);
-    return n;
-}
-
 using Overlay = E2E;
 
 TEST_F(Overlay, ShowsTheDesktopDrawsInBlueAndExitsFromTheMenu)
