@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -330,6 +331,20 @@ void E2E::openMenuPath(int x, int y, const std::vector<int> &path)
             settle(200);
         }
     }
+}
+
+QImage E2E::saveThroughDialog(int x, int y, const QString &target)
+{
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::remove(target);
+    chooseFromMenu(x, y, {8});
+    settle(800);
+    typeText(target.toLocal8Bit().constData());
+    key("Return");
+    if (!waitFor([&](const QImage &) { return QFileInfo::exists(target); }, 5000))
+        return {};
+    settle(500);
+    return QImage(target);
 }
 
 void E2E::chooseFromMenu(int x, int y, const std::vector<int> &path)

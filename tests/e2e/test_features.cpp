@@ -17,7 +17,7 @@ constexpr unsigned kBlack = 0xFF000000;
 
 // Positions of items in the menu, counted without separators.
 namespace menu {
-const std::vector<int> clear{0}, widest{1, 0}, rectangle{3, 3}, text{4}, whiteboard{5}, capture{7}, save{8},
+const std::vector<int> clear{0}, widest{1, 0}, rectangle{3, 3}, text{4}, whiteboard{5}, capture{7},
     playKeyPoints{9, 1}, rollCall{9, 3}, captureStorage{9, 5};
 }
 
@@ -89,16 +89,8 @@ TEST_F(Features, WhiteboardClearAndSaveTheScreen)
     drag(100, 500, 400, 520);
     const QImage before = screen();
     const QString target = QStringLiteral("/tmp/quorvelsave/shot.bmp");
-    QDir().mkpath(QStringLiteral("/tmp/quorvelsave"));
-    QFile::remove(target);
-    chooseFromMenu(700, 300, menu::save);
-    settle(800);
-    typeText("/tmp/quorvelsave/shot.bmp");
-    key("Return");
-    ASSERT_TRUE(waitFor([&](const QImage &) { return QFileInfo::exists(target); }, 5000)) << "nothing saved";
-    settle(500);
-    QImage saved(target);
-    ASSERT_FALSE(saved.isNull());
+    const QImage saved = saveThroughDialog(700, 300, target);
+    ASSERT_FALSE(saved.isNull()) << "nothing saved";
     EXPECT_EQ(saved.size(), QSize(width(), height()));
     const QImage shownNow = screen();
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32).copy(QRect(0, 400, width(), 200)),

@@ -21,7 +21,7 @@ namespace {
 constexpr unsigned kBlue = 0xFF0000FF;
 
 namespace menu {
-const std::vector<int> thinnest{1, 4}, rectangle{3, 3}, text{4}, capture{7}, save{8}, captureStorage{9, 5};
+const std::vector<int> thinnest{1, 4}, rectangle{3, 3}, text{4}, capture{7}, captureStorage{9, 5};
 }
 
 class HiDpi : public E2E {
@@ -87,24 +87,15 @@ TEST_F(HiDpi, SavedScreenHasEveryDevicePixel)
         return;
     drag(100, 500, 900, 540, 20);
     const QImage before = screen();
-    const QString dir = QDir::tempPath() + QStringLiteral("/quorvelhidpi");
-    const QString target = dir + QStringLiteral("/shot.bmp");
-    QDir().mkpath(dir);
-    QFile::remove(target);
-    chooseFromMenu(1100, 200, menu::save);
-    settle(800);
-    typeText(target.toLocal8Bit().constData());
-    key("Return");
-    ASSERT_TRUE(waitFor([&](const QImage &) { return QFileInfo::exists(target); }, 5000)) << "nothing saved";
-    settle(500);
-    QImage saved(target);
-    ASSERT_FALSE(saved.isNull());
+    const QString target = QDir::tempPath() + QStringLiteral("/quorvelhidpi/shot.bmp");
+    const QImage saved = saveThroughDialog(1100, 200, target);
+    ASSERT_FALSE(saved.isNull()) << "nothing saved";
     EXPECT_EQ(saved.size(), QSize(width(), height()));
     // The saved picture is what was on the screen, stroke and all, pixel for pixel.
     const QRect area(0, 300, width(), 400);
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32).copy(area), before.copy(area));
     QFile::remove(target);
-    QDir().rmdir(dir);
+    QDir().rmdir(QFileInfo(target).absolutePath());
 }
 
 TEST_F(HiDpi, CapturesKeepDeviceResolution)

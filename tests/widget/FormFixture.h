@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/Form1.h"
+#include "shapes/UnitLink.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -145,6 +146,19 @@ protected:
             move(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
         release(x2, y2);
     }
+
+    // Every shape of the ring drawn over a copy of picture, without any restoring; the
+    // ring's draw arms the text tool, which is put back.
+    QImage drawAllOver(const QImage &picture)
+    {
+        QImage out = picture.copy();
+        RasterCanvas c(&out);
+        const bool armed = form->TextArmed;
+        form->Shapes->DrawAll(c);
+        form->TextArmed = armed;
+        return out;
+    }
+    QImage fullRepaint() { return drawAllOver(form->Background); }
 
     QRgb pixel(int x, int y) const { return form->canvasImage().pixel(x, y); }
     QRgb bg(int x, int y) const { return form->Background.pixel(x, y); }

@@ -16,20 +16,6 @@ const QRgb kRed = toRgb32(clRed);
 
 class ShapeToolsTest : public FormTest {
 protected:
-    // The picture a repaint from scratch gives: the snapshot, then every shape.
-    QImage fullRepaint() { return drawAllOver(form->Background); }
-
-    // Every shape drawn over a copy of picture, without any restoring.
-    QImage drawAllOver(const QImage &picture)
-    {
-        QImage out = picture.copy();
-        RasterCanvas c(&out);
-        const bool armed = form->TextArmed;
-        form->Shapes->DrawAll(c);
-        form->TextArmed = armed;
-        return out;
-    }
-
     QImage canvasCopy() { return form->canvasImage().copy(); }
 
     // A white board, as the board command lays it.

@@ -45,17 +45,6 @@ protected:
         return {pick(-40, s.width() + 40), pick(-40, s.height() + 40)};
     }
 
-    QImage drawAllOver(const QImage &picture)
-    {
-        QImage out = picture.copy();
-        RasterCanvas c(&out);
-        const bool armed = form->TextArmed;
-        form->Shapes->DrawAll(c);
-        form->TextArmed = armed;
-        return out;
-    }
-    QImage fullRepaint() { return drawAllOver(form->Background); }
-
     void randomPen()
     {
         static const int widths[] = {1, 1, 2, 3, 5, 10};
