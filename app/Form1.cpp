@@ -9,6 +9,7 @@
 #include "classroom/RollCall.h"
 #include "platform/Application.h"
 #include "platform/Screen.h"
+#include "platform/WindowSurface.h"
 #include "shapes/ShapeTools.h"
 #include "shapes/Unit.h"
 #include "shapes/UnitLink.h"
@@ -75,6 +76,10 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr)
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
     ScreenRect = {0, 0, geometry.width(), geometry.height()};
 
+    // The window and its surface are made while the screen grab may still be running.
+    setGeometry(geometry);
+    if (options.show)
+        prepareWindowSurface(this);
     // The snapshot is taken before the window appears; the canvas starts as the same
     // picture, so the screen looks unchanged when the overlay is shown.
     Background = options.background;
@@ -115,7 +120,6 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr)
     buildMenu();
     FormCreate();
 
-    setGeometry(geometry);
     if (options.show) {
         show();
         // Without a window manager nobody else gives the window the keyboard.

@@ -19,8 +19,10 @@
 #ifdef QUORVEL_HAVE_XSHM
 #include <QtGui/qguiapplication_platform.h>
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
@@ -50,12 +52,86 @@ void detachSegment(void *address)
     shmdt(address);
 }
 
+// Sets the unused top byte of each pixel of rows [first, last) to 0xff. The server leaves
+// it zero, but RGB32 wants it 0xff, or painting the picture onto a surface with alpha
+// would make it transparent.
+void makeOpaque(uchar *bits, int bytesPerLine, int width, int first, int last)
+{
+    for (int y = first; y < last; ++y) {
+        auto *px = reinterpret_cast<quint32 *>(bits + qsizetype(y) * bytesPerLine);
+        for (int x = 0; x < width; ++x)
+            px[x] |= 0xff000000u;
+    }
+}
+
+// Fixes the top byte of the bands of an image as the server delivers them, on a thread
+// of its own, so that pass runs while the server is still copying the later bands.
+class OpaqueBands {
+public:
+    OpaqueBands(uchar *bits, int bytesPerLine, int width)
+        : m_bits(bits), m_bpl(bytesPerLine), m_width(width), m_thread([this] { run(); })
+    {
+    }
+    ~OpaqueBands() { finish(); }
+    // Rows [0, rows) are in place.
+    void arrived(int rows)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ready = rows;
+        }
+        m_wake.notify_one();
+    }
+    // Waits for the bands delivered so far; any further bands are left as they are.
+    void finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        int done = 0;
+        for (;;) {
+            int ready;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_ready > done || m_closed; });
+                ready = m_ready;
+                if (ready <= done)
+                    return;
+            }
+            makeOpaque(m_bits, m_bpl, m_width, done, ready);
+            done = ready;
+        }
+    }
+
+    uchar *m_bits;
+    int m_bpl, m_width;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_ready = 0;
+    bool m_closed = false;
+    std::thread m_thread;
+};
+
 // Grabs the given part of the root window through a shared-memory segment: the server
 // writes the pixels straight into memory this process has mapped, and that memory
 // becomes the image, so the picture is neither sent through the socket nor copied.
 // The segment is marked for removal as soon as the server has let go of it; it lives
 // on only as this image's pixels. Returns a null image when the server cannot do it
 // (a remote display, no MIT-SHM, a pixel layout that is not 32-bit xRGB).
+//
+// The picture is asked for in horizontal bands rather than in one request: the server
+// then answers other clients (this program's own start-up among them) between bands
+// instead of being busy for the whole grab, and the bands that have arrived are made
+// opaque while the server copies the next ones.
 QImage grabRootWithShm(Display *dpy, QRect area)
 {
     if (!dpy || !XShmQueryExtension(dpy))
@@ -77,23 +153,24 @@ QImage grabRootWithShm(Display *dpy, QRect area)
         return {};
     const int bytesPerLine = xi->bytes_per_line;
     const bool layoutOk = xi->bits_per_pixel == 32 && xi->byte_order == LSBFirst && bytesPerLine % 4 == 0;
-    if (!layoutOk) {
-        XDestroyImage(xi);
+    XDestroyImage(xi);
+    if (!layoutOk)
         return {};
-    }
-    seg.shmid = shmget(IPC_PRIVATE, size_t(bytesPerLine) * size_t(area.height()), IPC_CREAT | 0600);
-    if (seg.shmid < 0) {
-        XDestroyImage(xi);
+    const size_t bytes = size_t(bytesPerLine) * size_t(area.height());
+    seg.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (seg.shmid < 0)
         return {};
-    }
     seg.shmaddr = static_cast<char *>(shmat(seg.shmid, nullptr, 0));
     if (seg.shmaddr == reinterpret_cast<char *>(-1)) {
         shmctl(seg.shmid, IPC_RMID, nullptr);
-        XDestroyImage(xi);
         return {};
     }
-    xi->data = seg.shmaddr;
     seg.readOnly = False;
+#ifdef MADV_POPULATE_WRITE
+    // Allocating the pages here, in one call, spares the server thousands of page
+    // faults while it copies; it is single-threaded and every client waits for it.
+    madvise(seg.shmaddr, bytes, MADV_POPULATE_WRITE);
+#endif
 
     // A failed attach (the server cannot see this machine's segments) arrives as an
     // X error; it is noted here instead of letting the default handler end the program.
@@ -105,26 +182,38 @@ QImage grabRootWithShm(Display *dpy, QRect area)
     bool ok = XShmAttach(dpy, &seg);
     XSync(dpy, False);
     ok = ok && g_grabError == 0;
-    if (ok)
-        ok = XShmGetImage(dpy, DefaultRootWindow(dpy), xi, area.x(), area.y(), AllPlanes) && g_grabError == 0;
+    if (ok) {
+        constexpr int kBands = 16;
+        const int bandHeight = std::max(1, (area.height() + kBands - 1) / kBands);
+        auto *bits = reinterpret_cast<uchar *>(seg.shmaddr);
+        OpaqueBands opaque(bits, bytesPerLine, area.width());
+        for (int y = 0; ok && y < area.height(); y += bandHeight) {
+            const int rows = std::min(bandHeight, area.height() - y);
+            XImage *band = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &seg,
+                                           unsigned(area.width()), unsigned(rows));
+            if (!band) {
+                ok = false;
+                break;
+            }
+            band->data = seg.shmaddr + size_t(y) * size_t(bytesPerLine);
+            ok = XShmGetImage(dpy, DefaultRootWindow(dpy), band, area.x(), area.y() + y, AllPlanes) &&
+                 g_grabError == 0 && band->bytes_per_line == bytesPerLine;
+            band->data = nullptr;
+            XDestroyImage(band);
+            if (ok)
+                opaque.arrived(y + rows);
+        }
+        opaque.finish();
+    }
     if (g_grabError == 0)
         XShmDetach(dpy, &seg);
     XSync(dpy, False);
     g_grabDisplay = nullptr;
     shmctl(seg.shmid, IPC_RMID, nullptr);
-    xi->data = nullptr;
-    XDestroyImage(xi);
     if (!ok) {
         shmdt(seg.shmaddr);
         return {};
     }
-    // The server leaves the unused top byte of each pixel zero; RGB32 wants it 0xff, or
-    // painting the picture onto a surface with alpha would make it transparent. This
-    // pass also maps every page into this process before anyone paints from it.
-    auto *px = reinterpret_cast<quint32 *>(seg.shmaddr);
-    const size_t words = size_t(bytesPerLine / 4) * size_t(area.height());
-    for (size_t i = 0; i < words; ++i)
-        px[i] |= 0xff000000u;
     return QImage(reinterpret_cast<uchar *>(seg.shmaddr), area.width(), area.height(), bytesPerLine,
                   QImage::Format_RGB32, detachSegment, seg.shmaddr);
 }

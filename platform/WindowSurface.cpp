@@ -1,0 +1,89 @@
+// The window's drawing surface made ahead of its first paint.
+#include "WindowSurface.h"
+
+#include <QBackingStore>
+#include <QEvent>
+#include <QImage>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdint>
+#include <future>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// Maps in the pages of a window's backing store on a helper thread, and holds up
+// anything that could paint, resize or drop the store until the helper is done.
+class SurfaceWarmer : public QObject {
+public:
+    SurfaceWarmer(QWidget *window, uchar *bits, size_t bytes) : QObject(window)
+    {
+        m_done = std::async(std::launch::async, [bits, bytes] {
+            const size_t page = size_t(sysconf(_SC_PAGESIZE));
+            const auto start = reinterpret_cast<uintptr_t>(bits) / page * page;
+            const auto end = reinterpret_cast<uintptr_t>(bits) + bytes;
+#ifdef MADV_POPULATE_WRITE
+            madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+            // One write per page also sets up whatever the first access by this
+            // process would; what is written is painted over by the first frame.
+            for (uintptr_t p = std::max(start, reinterpret_cast<uintptr_t>(bits)); p < end; p += page)
+                *reinterpret_cast<volatile uchar *>(p) = 0;
+        });
+        window->installEventFilter(this);
+        if (QWindow *handle = window->windowHandle())
+            handle->installEventFilter(this);
+    }
+    ~SurfaceWarmer() override { finish(); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Expose:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::Paint:
+        case QEvent::PlatformSurface:
+        case QEvent::Hide:
+        case QEvent::Close:
+            finish();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        if (!m_done.valid())
+            return;
+        m_done.wait();
+        m_done = {};
+    }
+
+    std::future<void> m_done;
+};
+
+} // namespace
+
+void prepareWindowSurface(QWidget *window)
+{
+    window->winId();
+    QBackingStore *store = window->backingStore();
+    if (!store)
+        return;
+    store->resize(window->size());
+    QPaintDevice *device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    auto *image = static_cast<QImage *>(device);
+    if (image->isNull())
+        return;
+    new SurfaceWarmer(window, image->bits(), size_t(image->sizeInBytes()));
+}
+
