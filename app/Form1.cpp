@@ -130,19 +130,28 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr)
 
 void TForm1::warmUpDrawing()
 {
-    // The first stroke should not pay for first-time set-up: the canvas image's paint
-    // engine, the code of the line and fill paths, and the window's partial repaint are
-    // all brought in here, on pixels nobody sees change.
-    { QPainter engine(&m_image); }
-    QImage scratch(8, 8, QImage::Format_RGB32);
-    RasterCanvas warm(&scratch);
-    for (int width : {m_canvas.Pen.Width, 1}) {
-        warm.Pen.Width = width;
-        warm.MoveTo(0, 0);
-        warm.LineTo(6, 5);
+    // The first stroke should not pay for first-time set-up or for code and data pushed
+    // out of the caches by the screen-sized copies of the start: one short stroke of
+    // the current pen goes through the whole path here (the canvas, its damage, the
+    // queued partial repaint of the window) in the top-left corner, whose pixels are
+    // put back at once, so nobody sees anything change.
+    const QRect corner(0, 0, 24, 24);
+    const QImage saved = m_image.copy(QRect(corner.topLeft() * m_image.devicePixelRatio(),
+                                            corner.size() * m_image.devicePixelRatio()));
+    const TPen pen = m_canvas.Pen;
+    for (int width : {pen.Width, 1}) {
+        m_canvas.Pen.Width = width;
+        m_canvas.MoveTo(4, 4);
+        m_canvas.LineTo(16, 10);
     }
-    warm.Rectangle(0, 0, 5, 5);
-    repaint(QRect(0, 0, 1, 1));
+    m_canvas.Rectangle(2, 2, 8, 8);
+    m_canvas.Pen = pen;
+    {
+        QPainter restore(&m_image);
+        restore.setCompositionMode(QPainter::CompositionMode_Source);
+        restore.drawImage(corner.topLeft(), saved);
+    }
+    m_canvas.takeDamage();
 }
 
 TForm1::~TForm1()

@@ -22,6 +22,36 @@ TEST_F(PointerTest, StartsWithThePenAndTheSnapshotShowing)
     EXPECT_TRUE(form->CaptureFileName.isEmpty());
 }
 
+// Once the first frame is on the screen the canvas gets pixels of its own, and the
+// drawing paths are run through once so the first stroke finds them ready. None of
+// that may change a pixel, leave damage behind or alter the pen.
+TEST_F(PointerTest, AfterTheFirstFrameTheCanvasHasItsOwnUntouchedPixels)
+{
+    form.reset();
+    TForm1::Options o;
+    o.background = testBackground(screenSize());
+    o.dialogs = &dialogs;
+    o.show = true;
+    form = std::make_unique<TForm1>(o);
+    EXPECT_EQ(form->canvasImage().constBits(), form->Background.constBits()); // shared until then
+    for (int i = 0; i < 20 && form->canvasImage().constBits() == form->Background.constBits(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_NE(form->canvasImage().constBits(), form->Background.constBits());
+    EXPECT_EQ(form->canvasImage(), o.background);
+    EXPECT_EQ(form->Background, o.background);
+    EXPECT_TRUE(form->canvas().takeDamage().isEmpty());
+    EXPECT_EQ(form->canvas().Pen.Width, 3);
+    EXPECT_EQ(form->canvas().Pen.Color, clBlue);
+    EXPECT_EQ(form->canvas().Pen.Style, psSolid);
+    EXPECT_EQ(form->canvas().Pen.Mode, pmCopy);
+
+    press(100, 100);
+    move(140, 100);
+    release(140, 100);
+    EXPECT_EQ(pixel(120, 100), qRgb(0, 0, 255));
+    EXPECT_EQ(form->Background, o.background); // the snapshot is never drawn on
+}
+
 TEST_F(PointerTest, StrokeDrawsBlueThreePixelSegments)
 {
     press(100, 100);
