@@ -318,12 +318,14 @@ QImage copyToLargePages(const QImage &image)
         return image;
     const size_t bytes = size_t(image.sizeInBytes());
     constexpr size_t hugePage = size_t(2) << 20;
-    const size_t size = (bytes + hugePage - 1) / hugePage * hugePage;
     void *memory = nullptr;
-    if (posix_memalign(&memory, hugePage, size) != 0)
+    if (posix_memalign(&memory, hugePage, bytes) != 0)
         return image.copy();
 #ifdef MADV_HUGEPAGE
-    madvise(memory, size, MADV_HUGEPAGE);
+    // Only the whole huge pages are asked for: a huge page under the last partial one
+    // would add up to 2 MB of memory nobody uses.
+    if (bytes >= hugePage)
+        madvise(memory, bytes / hugePage * hugePage, MADV_HUGEPAGE);
 #endif
     std::memcpy(memory, image.constBits(), bytes);
     QImage out(static_cast<uchar *>(memory), image.width(), image.height(), image.bytesPerLine(), image.format(),

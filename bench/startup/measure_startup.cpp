@@ -26,14 +26,21 @@
 //     carry the serial of our XDamageCreate (a round trip follows it at once, so no
 //     other client's drawing falls between), and they are skipped as well;
 //   - the program's peak resident memory (VmHWM in /proc/PID/status) is read at that
-//     moment, then the program is sent SIGTERM (SIGKILL after 3 s).
+//     moment;
+//   - then three pen strokes are drawn over the window with XTest, and once the window
+//     has taken no damage for 200 ms the peak is read again: the memory after the first
+//     strokes, when the overlay keeps the snapshot and a canvas of its own;
+//   - then the program is sent SIGTERM (SIGKILL after 3 s).
 // It prints each run, a STARTUP line per program with medians, and when exactly two
-// programs were given, RATIO lines of the first to the second.
+// programs were given, RATIO lines of the first to the second; the memory after the
+// strokes is given against the second program's memory at its first paint plus one
+// screen-sized frame (4 bytes a pixel).
 //
 // --desktop first puts a picture on the root window so that there is a desktop to grab.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
@@ -73,6 +80,7 @@ struct Program {
     std::vector<std::string> argv;
     std::vector<double> firstPaintMs;
     std::vector<double> peakMb;
+    std::vector<double> afterStrokesMb;
 };
 
 struct Tracked {
@@ -138,8 +146,40 @@ void drain(Display *dpy)
     }
 }
 
+// Three short pen strokes across the middle of the screen, then a wait until the window
+// has taken no damage for 200 ms (at most 3 s).
+void drawStrokes(Display *dpy, int damageBase, Window target)
+{
+    const int scr = DefaultScreen(dpy);
+    const int w = DisplayWidth(dpy, scr), h = DisplayHeight(dpy, scr);
+    for (int stroke = 0; stroke < 3; ++stroke) {
+        const int y = h / 3 + stroke * h / 8;
+        XTestFakeMotionEvent(dpy, scr, w / 4, y, CurrentTime);
+        XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+        for (int i = 1; i <= 20; ++i)
+            XTestFakeMotionEvent(dpy, scr, w / 4 + i * w / 40, y + (i % 4) * 6, CurrentTime);
+        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+        XSync(dpy, False);
+    }
+    const double start = nowMs();
+    double lastDamage = start;
+    const int fd = ConnectionNumber(dpy);
+    while (nowMs() - lastDamage < 200 && nowMs() - start < 3000) {
+        while (XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            if (ev.type == damageBase + XDamageNotify &&
+                reinterpret_cast<const XDamageNotifyEvent *>(&ev)->drawable == target)
+                lastDamage = nowMs();
+        }
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, 20);
+    }
+}
+
 // One launch; returns false when the program exited or timed out before painting.
-bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, double &firstPaintMs, double &peakMb)
+bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, double &firstPaintMs, double &peakMb,
+             double &afterStrokesMb)
 {
     const Window root = DefaultRootWindow(dpy);
     drain(dpy);
@@ -239,6 +279,8 @@ bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, doub
         pollfd p{fd, POLLIN, 0};
         poll(&p, 1, int(std::min(left, 50.0)) + 1);
     }
+    drawStrokes(dpy, damageBase, target);
+    afterStrokesMb = readStatusKb(pid, "VmHWM") / 1024.0;
     stopChild(pid);
     for (auto &[w, tr] : windows)
         XDamageDestroy(dpy, tr.damage); // already gone with its window; errors are ignored
@@ -360,24 +402,27 @@ int main(int argc, char **argv)
     int failures = 0;
     for (int round = 0; round < warmup + runs; ++round) {
         for (Program &p : programs) {
-            double ms = 0, mb = 0;
-            if (!runOnce(dpy, damageBase, p, timeoutMs, ms, mb)) {
+            double ms = 0, mb = 0, strokesMb = 0;
+            if (!runOnce(dpy, damageBase, p, timeoutMs, ms, mb, strokesMb)) {
                 ++failures;
                 continue;
             }
             const bool counted = round >= warmup;
-            std::printf("run %-10s %s %2d: first paint %8.1f ms, peak memory %7.1f MB%s\n", p.name.c_str(),
-                        size.c_str(), round - warmup + 1, ms, mb, counted ? "" : "  (warm-up, not counted)");
+            std::printf("run %-10s %s %2d: first paint %8.1f ms, peak memory %7.1f MB, after strokes %7.1f MB%s\n",
+                        p.name.c_str(), size.c_str(), round - warmup + 1, ms, mb, strokesMb,
+                        counted ? "" : "  (warm-up, not counted)");
             std::fflush(stdout);
             if (counted) {
                 p.firstPaintMs.push_back(ms);
                 p.peakMb.push_back(mb);
+                p.afterStrokesMb.push_back(strokesMb);
             }
         }
     }
     for (const Program &p : programs)
-        std::printf("STARTUP %-10s %s first_paint_ms %.1f peak_mb %.1f runs %zu\n", p.name.c_str(), size.c_str(),
-                    median(p.firstPaintMs), median(p.peakMb), p.firstPaintMs.size());
+        std::printf("STARTUP %-10s %s first_paint_ms %.1f peak_mb %.1f after_strokes_mb %.1f runs %zu\n",
+                    p.name.c_str(), size.c_str(), median(p.firstPaintMs), median(p.peakMb),
+                    median(p.afterStrokesMb), p.firstPaintMs.size());
     if (programs.size() == 2) {
         const Program &a = programs[0], &b = programs[1];
         const double ta = median(a.firstPaintMs), tb = median(b.firstPaintMs);
@@ -387,6 +432,11 @@ int main(int argc, char **argv)
                     ("start-up to first paint " + size + " " + who).c_str(), tb > 0 ? ta / tb : 0.0, ta, tb);
         std::printf("RATIO %-44s %10.4f   (target <= 1.1; %.1f MB / %.1f MB)\n",
                     ("memory at first paint " + size + " " + who).c_str(), mb > 0 ? ma / mb : 0.0, ma, mb);
+        const double frameMb = double(DisplayWidth(dpy, scr)) * DisplayHeight(dpy, scr) * 4 / (1024.0 * 1024.0);
+        const double sa = median(a.afterStrokesMb), limit = mb + frameMb;
+        std::printf("RATIO %-44s %10.4f   (target <= 1; %.1f MB / (%.1f MB + %.1f MB frame))\n",
+                    ("memory after first strokes " + size + " " + a.name + "/(" + b.name + "+frame)").c_str(),
+                    limit > 0 ? sa / limit : 0.0, sa, mb, frameMb);
     }
     XCloseDisplay(dpy);
     return failures ? 1 : 0;
