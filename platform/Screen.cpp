@@ -1,5 +1,6 @@
 // Screen grab, display check and the pen cursor.
 #include "Screen.h"
+#include "ScreenShm.h"
 
 #include <QBitmap>
 #include <QGuiApplication>
@@ -121,12 +122,12 @@ private:
     std::thread m_thread;
 };
 
-// Grabs the given part of the root window through a shared-memory segment: the server
-// writes the pixels straight into memory this process has mapped, and that memory
-// becomes the image, so the picture is neither sent through the socket nor copied.
-// The segment is marked for removal as soon as the server has let go of it; it lives
-// on only as this image's pixels. Returns a null image when the server cannot do it
-// (a remote display, no MIT-SHM, a pixel layout that is not 32-bit xRGB).
+} // namespace
+
+// The server writes the pixels straight into memory this process has mapped, and that
+// memory becomes the image, so the picture is neither sent through the socket nor
+// copied. The segment is marked for removal as soon as the server has let go of it; it
+// lives on only as this image's pixels.
 //
 // The picture is asked for in horizontal bands rather than in one request: the server
 // then answers other clients (this program's own start-up among them) between bands
@@ -217,6 +218,8 @@ QImage grabRootWithShm(Display *dpy, QRect area)
     return QImage(reinterpret_cast<uchar *>(seg.shmaddr), area.width(), area.height(), bytesPerLine,
                   QImage::Format_RGB32, detachSegment, seg.shmaddr);
 }
+
+namespace {
 
 // The whole root window, grabbed on a connection of its own.
 QImage grabRootOnOwnConnection()

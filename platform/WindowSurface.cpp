@@ -4,6 +4,7 @@
 #include <QBackingStore>
 #include <QEvent>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -33,8 +34,9 @@ public:
                 *reinterpret_cast<volatile uchar *>(p) = 0;
         });
         window->installEventFilter(this);
-        if (QWindow *handle = window->windowHandle())
-            handle->installEventFilter(this);
+        m_handle = window->windowHandle();
+        if (m_handle)
+            m_handle->installEventFilter(this);
     }
     ~SurfaceWarmer() override { finish(); }
 
@@ -50,6 +52,10 @@ protected:
         case QEvent::Hide:
         case QEvent::Close:
             finish();
+            parent()->removeEventFilter(this);
+            if (m_handle)
+                m_handle->removeEventFilter(this);
+            deleteLater();
             break;
         default:
             break;
@@ -67,6 +73,7 @@ private:
     }
 
     std::future<void> m_done;
+    QPointer<QWindow> m_handle;
 };
 
 } // namespace
