@@ -69,14 +69,16 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    // The grab starts first, so it overlaps with the display check and the start of the
+    // application; without a display it simply finds none.
+    startScreenGrab();
     QString why;
     if (!displayAvailable(why)) {
         std::fprintf(stderr, "quorvel: %s\n", qPrintable(why));
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    startScreenGrab(); // overlaps the grab with the start of the application
 
     Application app(argc, argv);
     // The classroom texts ask for these face names; map them to common CJK faces in

@@ -261,6 +261,10 @@ void startScreenGrab()
 #ifdef QUORVEL_HAVE_XSHM
     if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qEnvironmentVariableIsEmpty("DISPLAY") || pendingGrab().valid())
         return;
+    // The grab's connection and the program's own are opened on different threads at
+    // about the same time; Xlib must lock its shared state for that. Recent Xlib does so
+    // by itself, older ones only when asked before any other Xlib call.
+    XInitThreads();
     pendingGrab() = std::async(std::launch::async, grabRootOnOwnConnection);
 #endif
 }
