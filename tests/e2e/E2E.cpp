@@ -5,8 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "RootPicture.h"
 #include <X11/extensions/XTest.h>
 #include <chrono>
 #include <csignal>
@@ -103,22 +102,7 @@ QImage E2E::desktopPicture(int w, int h)
 void E2E::setDesktop(const QImage &picture)
 {
     m_desktop = picture.convertToFormat(QImage::Format_RGB32);
-    const int screen = DefaultScreen(m_dpy);
-    const Window root = RootWindow(m_dpy, screen);
-    const int depth = DefaultDepth(m_dpy, screen);
-    Pixmap pix = XCreatePixmap(m_dpy, root, m_desktop.width(), m_desktop.height(), depth);
-    XImage *xi = XCreateImage(m_dpy, DefaultVisual(m_dpy, screen), depth, ZPixmap, 0,
-                              reinterpret_cast<char *>(m_desktop.bits()), m_desktop.width(), m_desktop.height(),
-                              32, m_desktop.bytesPerLine());
-    GC gc = XCreateGC(m_dpy, pix, 0, nullptr);
-    XPutImage(m_dpy, pix, gc, xi, 0, 0, 0, 0, m_desktop.width(), m_desktop.height());
-    xi->data = nullptr; // owned by the QImage
-    XDestroyImage(xi);
-    XFreeGC(m_dpy, gc);
-    XSetWindowBackgroundPixmap(m_dpy, root, pix);
-    XClearWindow(m_dpy, root);
-    XFreePixmap(m_dpy, pix);
-    XSync(m_dpy, False);
+    putRootPicture(m_dpy, m_desktop);
 }
 
 QImage E2E::screen() const

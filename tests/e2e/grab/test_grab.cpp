@@ -12,9 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
-// Xlib's macros (None, Bool, Status...) would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "../RootPicture.h"
 
 namespace {
 
@@ -30,8 +28,8 @@ QImage pattern(int w, int h)
     return img;
 }
 
-// Puts `picture` on the root window as its background, with the unused top byte of
-// every pixel zero as servers commonly keep it (the grab must make it 0xff).
+// Puts `opaque` on the root window with the unused top byte of every pixel zero, as
+// servers commonly keep it (the grab must make it 0xff).
 void setRootPicture(Display *dpy, const QImage &opaque)
 {
     QImage picture = opaque.copy();
@@ -40,22 +38,7 @@ void setRootPicture(Display *dpy, const QImage &opaque)
         for (int x = 0; x < picture.width(); ++x)
             line[x] &= 0x00ffffffu;
     }
-    const int screen = DefaultScreen(dpy);
-    const Window root = RootWindow(dpy, screen);
-    const int depth = DefaultDepth(dpy, screen);
-    const Pixmap pix = XCreatePixmap(dpy, root, unsigned(picture.width()), unsigned(picture.height()), unsigned(depth));
-    XImage *xi = XCreateImage(dpy, DefaultVisual(dpy, screen), unsigned(depth), ZPixmap, 0,
-                              reinterpret_cast<char *>(picture.bits()), unsigned(picture.width()),
-                              unsigned(picture.height()), 32, picture.bytesPerLine());
-    const GC gc = XCreateGC(dpy, pix, 0, nullptr);
-    XPutImage(dpy, pix, gc, xi, 0, 0, 0, 0, unsigned(picture.width()), unsigned(picture.height()));
-    xi->data = nullptr; // owned by the QImage
-    XDestroyImage(xi);
-    XFreeGC(dpy, gc);
-    XSetWindowBackgroundPixmap(dpy, root, pix);
-    XClearWindow(dpy, root);
-    XFreePixmap(dpy, pix);
-    XSync(dpy, False);
+    putRootPicture(dpy, picture);
 }
 
 QImage g_expected;
