@@ -134,7 +134,12 @@ void TForm1::warmUpDrawing()
     // out of the caches by the screen-sized copies of the start: one short stroke of
     // the current pen goes through the whole path here (the canvas, its damage, the
     // queued partial repaint of the window) in the top-left corner, whose pixels are
-    // put back at once, so nobody sees anything change.
+    // put back at once, so nobody sees anything change. A gesture already under way has
+    // warmed the path itself, and its pen must not be moved.
+    if (Pressed || PenDown)
+        return;
+    Dirty += m_canvas.takeDamage(); // what was drawn before still counts for the next repaint
+    const TPoint penPos = m_canvas.PenPos();
     const QRect corner(0, 0, 24, 24);
     const QImage saved = m_image.copy(QRect(corner.topLeft() * m_image.devicePixelRatio(),
                                             corner.size() * m_image.devicePixelRatio()));
@@ -146,6 +151,7 @@ void TForm1::warmUpDrawing()
     }
     m_canvas.Rectangle(2, 2, 8, 8);
     m_canvas.Pen = pen;
+    m_canvas.MoveTo(penPos.x, penPos.y);
     {
         QPainter restore(&m_image);
         restore.setCompositionMode(QPainter::CompositionMode_Source);

@@ -52,6 +52,31 @@ TEST_F(PointerTest, AfterTheFirstFrameTheCanvasHasItsOwnUntouchedPixels)
     EXPECT_EQ(form->Background, o.background); // the snapshot is never drawn on
 }
 
+// A teacher who starts drawing the moment the overlay appears: the stroke goes on from
+// where the pointer was, and nothing is left in the corner where the drawing path is
+// warmed.
+TEST_F(PointerTest, AStrokeUnderWayWhenTheFirstFrameIsShownCarriesOn)
+{
+    form.reset();
+    TForm1::Options o;
+    o.background = testBackground(screenSize());
+    o.dialogs = &dialogs;
+    o.show = true;
+    form = std::make_unique<TForm1>(o);
+    press(200, 200);
+    move(240, 200);
+    for (int i = 0; i < 10; ++i) // the first frame and what runs after it
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(form->canvasImage().constBits(), form->Background.constBits());
+    move(280, 200);
+    release(280, 200);
+    for (int x : {220, 260})
+        EXPECT_EQ(pixel(x, 200), qRgb(0, 0, 255)) << x;
+    EXPECT_EQ(form->canvasImage().copy(0, 0, 40, 40), o.background.copy(0, 0, 40, 40));
+    // No line from the corner to the stroke.
+    EXPECT_EQ(form->canvasImage().copy(0, 40, 190, 150), o.background.copy(0, 40, 190, 150));
+}
+
 TEST_F(PointerTest, StrokeDrawsBlueThreePixelSegments)
 {
     press(100, 100);
