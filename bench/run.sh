@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench/) and prints one table of ratios, each
 # measured side by side in the same run:
-#   - launch to first paint and peak memory at first paint of build-bench/quorvel
-#     against a bare Qt overlay, on private Xvfb servers at 1920x1080 and 3840x2160;
+#   - launch to first paint, peak memory at first paint and after three pen strokes of
+#     build-bench/quorvel against a bare Qt overlay, on private Xvfb servers at
+#     1920x1080 and 3840x2160;
 #   - every Google Benchmark program's RATIO lines (bench/bench_*.cpp).
 # Run it after the set-up of scripts/run.sh or scripts/test.sh.
 # usage: bench/run.sh [RUNS]   (start-up runs per program and size, default 7)
