@@ -197,8 +197,9 @@ QImage grabRootWithShm(Display *dpy, QRect area)
                 break;
             }
             band->data = seg.shmaddr + size_t(y) * size_t(bytesPerLine);
-            ok = XShmGetImage(dpy, DefaultRootWindow(dpy), band, area.x(), area.y() + y, AllPlanes) &&
-                 g_grabError == 0 && band->bytes_per_line == bytesPerLine;
+            ok = band->bytes_per_line == bytesPerLine &&
+                 XShmGetImage(dpy, DefaultRootWindow(dpy), band, area.x(), area.y() + y, AllPlanes) &&
+                 g_grabError == 0;
             band->data = nullptr;
             XDestroyImage(band);
             if (ok)
