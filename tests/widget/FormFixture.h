@@ -117,14 +117,15 @@ protected:
     void SetUp() override { makeForm(); }
     void TearDown() override { form.reset(); }
 
-    void makeForm(const QString &exeDir = QString())
+    // A hidden overlay unless `show`; a shown one paints its first frame from the event loop.
+    void makeForm(const QString &exeDir = QString(), bool show = false)
     {
         form.reset();
         TForm1::Options o;
         o.background = testBackground(screenSize());
         o.exeDir = exeDir;
         o.dialogs = &dialogs;
-        o.show = false;
+        o.show = show;
         form = std::make_unique<TForm1>(o);
     }
 

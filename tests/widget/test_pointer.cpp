@@ -27,18 +27,14 @@ TEST_F(PointerTest, StartsWithThePenAndTheSnapshotShowing)
 // that may change a pixel, leave damage behind or alter the pen.
 TEST_F(PointerTest, AfterTheFirstFrameTheCanvasHasItsOwnUntouchedPixels)
 {
-    form.reset();
-    TForm1::Options o;
-    o.background = testBackground(screenSize());
-    o.dialogs = &dialogs;
-    o.show = true;
-    form = std::make_unique<TForm1>(o);
+    makeForm(QString(), true);
+    const QImage snapshot = testBackground(screenSize());
     EXPECT_EQ(form->canvasImage().constBits(), form->Background.constBits()); // shared until then
     for (int i = 0; i < 20 && form->canvasImage().constBits() == form->Background.constBits(); ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_NE(form->canvasImage().constBits(), form->Background.constBits());
-    EXPECT_EQ(form->canvasImage(), o.background);
-    EXPECT_EQ(form->Background, o.background);
+    EXPECT_EQ(form->canvasImage(), snapshot);
+    EXPECT_EQ(form->Background, snapshot);
     EXPECT_TRUE(form->canvas().takeDamage().isEmpty());
     EXPECT_EQ(form->canvas().Pen.Width, 3);
     EXPECT_EQ(form->canvas().Pen.Color, clBlue);
@@ -49,7 +45,7 @@ TEST_F(PointerTest, AfterTheFirstFrameTheCanvasHasItsOwnUntouchedPixels)
     move(140, 100);
     release(140, 100);
     EXPECT_EQ(pixel(120, 100), qRgb(0, 0, 255));
-    EXPECT_EQ(form->Background, o.background); // the snapshot is never drawn on
+    EXPECT_EQ(form->Background, snapshot); // the snapshot is never drawn on
 }
 
 // A teacher who starts drawing the moment the overlay appears: the stroke goes on from
@@ -57,12 +53,8 @@ TEST_F(PointerTest, AfterTheFirstFrameTheCanvasHasItsOwnUntouchedPixels)
 // warmed.
 TEST_F(PointerTest, AStrokeUnderWayWhenTheFirstFrameIsShownCarriesOn)
 {
-    form.reset();
-    TForm1::Options o;
-    o.background = testBackground(screenSize());
-    o.dialogs = &dialogs;
-    o.show = true;
-    form = std::make_unique<TForm1>(o);
+    makeForm(QString(), true);
+    const QImage snapshot = testBackground(screenSize());
     press(200, 200);
     move(240, 200);
     for (int i = 0; i < 10; ++i) // the first frame and what runs after it
@@ -72,9 +64,9 @@ TEST_F(PointerTest, AStrokeUnderWayWhenTheFirstFrameIsShownCarriesOn)
     release(280, 200);
     for (int x : {220, 260})
         EXPECT_EQ(pixel(x, 200), qRgb(0, 0, 255)) << x;
-    EXPECT_EQ(form->canvasImage().copy(0, 0, 40, 40), o.background.copy(0, 0, 40, 40));
+    EXPECT_EQ(form->canvasImage().copy(0, 0, 40, 40), snapshot.copy(0, 0, 40, 40));
     // No line from the corner to the stroke.
-    EXPECT_EQ(form->canvasImage().copy(0, 40, 190, 150), o.background.copy(0, 40, 190, 150));
+    EXPECT_EQ(form->canvasImage().copy(0, 40, 190, 150), snapshot.copy(0, 40, 190, 150));
 }
 
 TEST_F(PointerTest, StrokeDrawsBlueThreePixelSegments)
