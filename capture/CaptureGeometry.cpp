@@ -70,26 +70,23 @@ PanelBounds dragStep(const DragState &drag, const PanelBounds &now, int x, int y
     }
     const int minW = std::min(MinPanelSide, s.Width);
     const int minH = std::min(MinPanelSide, s.Height);
-    if (drag.DragMode & DragLeft) {
-        b.Left = x - drag.GrabX + b.Left;
-        b.Width = s.Width - (b.Left - s.Left);
-        if (b.Width < minW) {
-            b.Width = minW;
-            b.Left = s.Left + s.Width - minW;
+    // One axis at a time: the near side moves the edge and keeps the far edge where it
+    // was at the press; the far side only changes the length.
+    auto axis = [](bool nearSide, bool farSide, int &pos, int &len, int startPos, int startLen, int moved,
+                   int minLen) {
+        if (nearSide) {
+            pos += moved;
+            len = startLen - (pos - startPos);
+            if (len < minLen) {
+                len = minLen;
+                pos = startPos + startLen - minLen;
+            }
         }
-    }
-    if (drag.DragMode & DragRight)
-        b.Width = std::max(minW, s.Width + x - drag.GrabX);
-    if (drag.DragMode & DragTop) {
-        b.Top = y - drag.GrabY + b.Top;
-        b.Height = s.Height - (b.Top - s.Top);
-        if (b.Height < minH) {
-            b.Height = minH;
-            b.Top = s.Top + s.Height - minH;
-        }
-    }
-    if (drag.DragMode & DragBottom)
-        b.Height = std::max(minH, s.Height + y - drag.GrabY);
+        if (farSide)
+            len = std::max(minLen, startLen + moved);
+    };
+    axis(drag.DragMode & DragLeft, drag.DragMode & DragRight, b.Left, b.Width, s.Left, s.Width, x - drag.GrabX, minW);
+    axis(drag.DragMode & DragTop, drag.DragMode & DragBottom, b.Top, b.Height, s.Top, s.Height, y - drag.GrabY, minH);
     return b;
 }
 

@@ -8,6 +8,17 @@ using namespace CaptureGeometry;
 
 namespace {
 
+// The drag state a press with `mode` at (grabX, grabY) on a panel with `start` bounds sets up.
+DragState grabbed(int mode, int grabX, int grabY, const PanelBounds &start)
+{
+    DragState d;
+    d.GrabX = grabX;
+    d.GrabY = grabY;
+    d.start = start;
+    d.DragMode = mode;
+    return d;
+}
+
 TEST(CaptureRect, NormalisedFromEveryDirectionWithNaturalSize)
 {
     struct Case { TPoint a, b; TRect framed; int w, h; bool empty; };
@@ -145,11 +156,7 @@ TEST(PanelHandles, ResizeArithmeticForEverySideAndCorner)
     };
     const PanelBounds start{100, 100, 199, 99};
     for (const Case &c : cases) {
-        DragState d;
-        d.GrabX = c.grabX;
-        d.GrabY = c.grabY;
-        d.start = start;
-        d.DragMode = c.mode;
+        const DragState d = grabbed(c.mode, c.grabX, c.grabY, start);
         const PanelBounds got = dragStep(d, start, c.grabX + c.dx, c.grabY + c.dy);
         EXPECT_EQ(got, c.expected) << "mode " << c.mode << " by " << c.dx << "," << c.dy << ": got " << got.Left
                                    << "," << got.Top << " " << got.Width << "x" << got.Height;
@@ -169,11 +176,7 @@ TEST(PanelHandles, MultiStepDragsFollowThePointer)
     };
     const PanelBounds start{100, 100, 199, 99};
     for (const Case &c : cases) {
-        DragState d;
-        d.GrabX = c.grabX;
-        d.GrabY = c.grabY;
-        d.start = start;
-        d.DragMode = c.mode;
+        const DragState d = grabbed(c.mode, c.grabX, c.grabY, start);
         PanelBounds now = start;
         const int gx = start.Left + c.grabX, gy = start.Top + c.grabY; // pointer on the screen
         for (int step = 1; step <= 6; ++step) {
