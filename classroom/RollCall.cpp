@@ -5,7 +5,8 @@
 
 #include "Classroom.h"
 #include "Player.h"
-#include "app/Form1.h"
+#include "scene/Host.h"
+#include "scene/Scene.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -85,7 +86,7 @@ RollCall::~RollCall()
     stop();
 }
 
-void RollCall::start(TForm1 &form)
+void RollCall::start(Host &form)
 {
     if (m_running)
         return;

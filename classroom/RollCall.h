@@ -15,7 +15,7 @@
 #include <memory>
 #include <random>
 
-class TForm1;
+class Host;
 
 // Runs the roll call's next step later. The program uses a Qt timer; tests fire the
 // steps themselves.
@@ -75,7 +75,7 @@ public:
     RollCall &operator=(const RollCall &) = delete;
 
     // Starts a roll call on the form; ignored while one is running.
-    virtual void start(TForm1 &form);
+    virtual void start(Host &form);
     virtual bool running() const { return m_running; }
     // Ends a running roll call where it is; the name on show stays.
     virtual void stop();
@@ -91,7 +91,7 @@ private:
 
     std::unique_ptr<RollCallClock> m_clock;
     std::unique_ptr<RandomSource> m_random;
-    TForm1 *m_form = nullptr;
+    Host *m_form = nullptr;
     bool m_running = false;
     ListFile::Lines m_lines;
     std::size_t m_called = NoLine;
