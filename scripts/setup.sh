@@ -17,7 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb x11-utils xauth
   imagemagick file
-  lintian
+  lintian man-db fakeroot
   fonts-wqy-microhei fontconfig
 )
 
