@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -340,6 +341,9 @@ void TForm1::mousePressEvent(QMouseEvent *e)
     // not open the menu over it.
     if (e->button() != Qt::LeftButton && (e->buttons() & Qt::LeftButton))
         return;
+    // A click outside a text box gives the keyboard back to the overlay.
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus != this && isAncestorOf(focus))
+        setFocus(Qt::MouseFocusReason);
     const QPoint pos = e->position().toPoint();
     FormMouseDown(buttonOf(e), shiftOf(e), pos.x(), pos.y());
 }

@@ -46,7 +46,8 @@ void hidePreview(Host &host)
             std::memcpy(image.scanLine(dev.top() + y) + std::size_t(dev.left()) * bytes, strip.constScanLine(y),
                         std::size_t(dev.width()) * bytes);
     }
-    host.overlay()->update(scene.PreviewRect);
+    if (QWidget *overlay = host.overlay())
+        overlay->update(scene.PreviewRect);
     scene.PreviewRect = QRect();
     scene.PreviewStrip = QImage();
 }
@@ -238,8 +239,10 @@ void TextTool::finish(Host &host, Unit *shape)
     host.scene().addItems({shape});
     if (QLineEdit *box = static_cast<UnitText *>(shape)->Box)
         box->setFocus();
+    // The page is repainted as after any shape: the box floats above the ink, which
+    // stays where it is.
     if (!host.BoardMode)
-        host.scene().RestoreBackground();
+        host.scene().Repaint();
     host.TextArmed = false;
 }
 

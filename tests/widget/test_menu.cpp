@@ -417,3 +417,34 @@ TEST_F(MenuTest, ClosingWithoutAChoiceChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShortcutTest, EscOrAClickOutsideGivesTheKeyboardBackFromATextBox)
+{
+    for (const bool byClick : {false, true}) {
+        SCOPED_TRACE(byClick ? "click outside" : "Esc");
+        form->N19Click();
+        drag(100, 100, 300, 140);
+        QLineEdit *box = form->EditBox;
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        key(Qt::Key_Y); // with the box focused, the redo key is the box's
+        EXPECT_EQ(fired, "");
+        if (byClick) {
+            drag(500, 400, 500, 400, 1);
+        } else {
+            qt_handleKeyEvent(form->windowHandle(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            qt_handleKeyEvent(form->windowHandle(), QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), form.get());
+        EXPECT_TRUE(box->isVisible()) << "the box stays on the page";
+        // Now the keys are the overlay's again.
+        key(Qt::Key_Z);
+        EXPECT_EQ(fired, "Delete");
+        EXPECT_TRUE(box->isHidden()) << "Ctrl+Z took the placed box away";
+        fired.clear();
+    }
+}
+
+} // namespace

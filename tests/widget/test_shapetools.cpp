@@ -340,7 +340,7 @@ TEST_F(ShapeToolsTest, TextBoxesArePlacedByTheirOwnShapes)
     EXPECT_EQ(first->parentWidget(), form.get());
     EXPECT_FALSE(form->TextArmed);
     EXPECT_EQ(form->canvas().Pen.Style, psSolid);
-    // Placing a text outside board mode paints the snapshot over the shapes.
+    // Placing a text repaints the page; the box paints nothing on the canvas.
     EXPECT_EQ(form->canvasImage(), form->Background);
 
     // Unarmed, the next press places nothing.
