@@ -6,6 +6,8 @@
 #include "capture/CaptureTool.h"
 #include "capture/PanelHandles.h"
 #include "capture/PicturePanel.h"
+#include "NoticeLine.h"
+#include "classroom/ListReader.h"
 #include "classroom/RollCall.h"
 #include "platform/Application.h"
 #include "platform/Screen.h"
@@ -119,6 +121,9 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr)
 
     buildMenu();
     FormCreate();
+    m_notice = new NoticeLine(this);
+    m_listReader = new ListReader(this);
+    m_listReader->notify = [this](const QString &text) { showNotice(text); };
 
     if (options.show) {
         show();
@@ -192,6 +197,12 @@ void TForm1::setRollCall(std::unique_ptr<RollCall> r)
     if (m_rollCall)
         m_rollCall->stop();
     m_rollCall = std::move(r);
+}
+
+void TForm1::showNotice(const QString &text)
+{
+    if (m_notice)
+        m_notice->say(text);
 }
 
 void TForm1::RestoreBackground()
@@ -310,7 +321,7 @@ void TForm1::FormMouseUp(TMouseButton, TShiftState, int x, int y)
     if (isShapeTool(Tool))
         ShapeTools::Release(*this, x, y);
     else if (Tool == ToolCapture)
-        CaptureTool::Release(*this, x, y);
+        CaptureTool::Release(*this, x, y, [this](const QString &text) { showNotice(text); });
     Pressed = false;
     if (PendingTool) {
         Tool = PendingTool;

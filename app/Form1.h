@@ -20,6 +20,8 @@ class Unit;
 class UnitLink;
 class PicturePanel;
 class RollCall;
+class NoticeLine;
+class ListReader;
 
 // Tool codes.
 enum ToolCode {
@@ -93,6 +95,11 @@ public:
     QImage composedScreen() const;
     RollCall *rollCall() const { return m_rollCall.get(); }
     void setRollCall(std::unique_ptr<RollCall> r);
+    // A short, non-modal notice at the top of the overlay (never in a saved picture).
+    void showNotice(const QString &text);
+    NoticeLine *noticeLine() const { return m_notice; }
+    // Reads list files for the classroom commands without holding up the window.
+    ListReader &listReader() { return *m_listReader; }
 
     // ---- overlay operations ----
     void RestoreBackground();
@@ -182,5 +189,7 @@ private:
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs *m_dialogs = nullptr;
     std::unique_ptr<RollCall> m_rollCall;
+    NoticeLine *m_notice = nullptr;
+    ListReader *m_listReader = nullptr;
     bool m_destroyed = false;
 };

@@ -6,13 +6,16 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 class TForm1;
 
 namespace CaptureTool {
 void Press(TForm1 &form, int x, int y);
 void Move(TForm1 &form, int x, int y);
-void Release(TForm1 &form, int x, int y);
+// A capture whose auto-save fails is still shown; `notice` tells the teacher, naming
+// the folder and the reason.
+void Release(TForm1 &form, int x, int y, const std::function<void(const QString &)> &notice = {});
 
 // The panel's picture: the framed region of a screen picture less its far column and
 // row, in the screen's device pixels and with its pixel ratio. Null for an empty capture.
@@ -22,10 +25,11 @@ struct SavedCapture {
     int number = 0;   // the number used up, whether or not the write worked
     QString fileName; // dir + "0001.bmp" etc.
     bool ok = false;
-    QString error;    // why the write failed
+    QString error;    // why the write failed, in the teacher's words
 };
 
 // Writes picture as a Windows BMP under the first number after `last` whose file does
-// not exist in dir (which ends in a separator). An existing file is never replaced.
+// not exist in dir (which ends in a separator). An existing file is never replaced;
+// a symbolic link counts as existing even when it leads nowhere.
 SavedCapture saveNumbered(const QString &dir, int last, const QImage &picture);
 } // namespace CaptureTool
