@@ -4,6 +4,7 @@
 #include "DisplayLoss.h"
 #include "Screen.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 #include <QString>
 #include <atomic>
@@ -61,6 +62,9 @@ int xlibConnectionBroke(Display *dpy)
 
 void endOnDisplayLoss()
 {
+    // Only an X display can be lost this way; other platforms report their own faults.
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
+        return;
     static bool watching = false;
     if (!watching)
         g_previousMessages = qInstallMessageHandler(watchMessages);
