@@ -1,7 +1,10 @@
 // Faults a classroom meets: a disk that fills while a capture is saved, a list file
 // that changes between choosing it and loading it, a screen that cannot be grabbed at
-// start-up and an exception escaping a command. Each must give the teacher a clear
-// message (a line on stderr for auto-save), lose nothing and leave the program working.
+// start-up, an exception escaping a command, and hostile lists and media (UTF-16 text,
+// blank-looking names, a terminal as a list, a share that never answers, a dangling
+// link where a capture goes). Each must give the teacher a clear message (a notice on
+// the overlay and a line on stderr for auto-save), lose nothing and leave the program
+// working.
 // The tests run as root, where permission bits stop nothing, so faults are made with
 // paths through regular files and symbolic links, and with a small file size limit.
 #include "FormFixture.h"
