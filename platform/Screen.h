@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class QScreen;
 class QWidget;
 
 // Starts grabbing the whole X screen on a thread of its own, so the grab overlaps the
@@ -19,7 +20,12 @@ void startScreenGrab();
 // Returns a null image when the grab fails.
 QImage grabPrimaryScreen();
 
-// Makes grabPrimaryScreen() return what `grab` gives instead of grabbing, so tests can
+// The same for any screen: its own rectangle of the desktop at its own device pixel
+// ratio. The first grab of a run is cut from the grab begun at start-up; later ones are
+// made when asked for.
+QImage grabScreen(QScreen *screen);
+
+// Makes grabPrimaryScreen() and grabScreen() return what `grab` gives instead of grabbing, so tests can
 // start the overlay on a grab that fails; an empty function grabs again.
 void setScreenGrabOverride(std::function<QImage()> grab);
 
