@@ -95,6 +95,7 @@ const MenuEntry kMenuTable[] = {
     {"N26", "关于", 1, 4, 10, "", &TForm1::N26Click},
     {"More", "更多", 0, 0, -1, "", nullptr},
     {"Redo", "重做", 1, 0, -1, "Ctrl+Y; Ctrl+Shift+Z", &TForm1::RedoClick},
+    {"SwitchScreen", "切换屏幕", 1, 0, -1, "Ctrl+Tab", &TForm1::SwitchScreenClick},
     {"N21", "-", 0, 0, -1, "", nullptr},
     {"N1", "退出", 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
 };
