@@ -98,13 +98,8 @@ int main(int argc, char **argv)
         if (!prepareDataDir(options.exeDir, installedSampleDir(programDir), error))
             std::fprintf(stderr, "quorvel: %s\n", qPrintable(error));
     }
-    int status = 0;
-    try {
+    return Application::runToEnd([&] {
         TForm1 form(options);
-        status = app.exec();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "quorvel: %s\n", e.what());
-        return 1;
-    }
-    return status;
+        return app.exec();
+    });
 }
