@@ -1,20 +1,22 @@
 // Feeds random sequences of pointer events, menu commands, cancels and panel drags to
-// the overlay and checks after every step that the shape ring is sound: its count
-// matches a walk in both directions, every link is mutual and no shape stands twice.
+// the overlay and checks after every step that the pages are sound: each ring's count
+// matches a walk in both directions, every link is mutual, and no item is held twice
+// by the ring and the page's history together.
 // Leaks are caught by the leak checker when the window is destroyed.
 #include "app/Form1.h"
 #include "app/MenuTable.h"
 #include "capture/PicturePanel.h"
 #include "platform/Application.h"
 #include "shapes/Unit.h"
+#include "scene/Scene.h"
 #include "scene/UnitLink.h"
+#include "tests/support/RingCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 
 namespace {
 
@@ -70,32 +72,16 @@ public:
     bool pagePrompt(const QString &) override { return in->next() & 1; }
 };
 
-void checkRing(const UnitLink &ring)
+// The page on screen and the desktop page (kept while a board is shown).
+void checkPages(TForm1 &form)
 {
-    const int count = ring.Count();
-    if (!ring.Head) {
-        if (count != 0)
+    for (const Page *page : {&form.scene().page(), &form.scene().desktopPage()}) {
+        const std::string problem = pageProblem(*page);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "unsound page: %s\n", problem.c_str());
             std::abort();
-        return;
+        }
     }
-    std::set<const Unit *> shapes;
-    std::set<const sUnit *> nodes;
-    const sUnit *n = ring.Head;
-    do {
-        if (n->Next->Prev != n || n->Prev->Next != n || !n->Shape)
-            std::abort();
-        if (!nodes.insert(n).second || !shapes.insert(n->Shape).second)
-            std::abort(); // a node or a shape met twice
-        n = n->Next;
-    } while (n != ring.Head && int(nodes.size()) <= count);
-    int backwards = 0;
-    n = ring.Head;
-    do {
-        ++backwards;
-        n = n->Prev;
-    } while (n != ring.Head && backwards <= count);
-    if (int(nodes.size()) != count || backwards != count)
-        std::abort();
 }
 
 Application *g_app = nullptr;
@@ -185,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 QCoreApplication::processEvents();
                 break;
             }
-            checkRing(*form.Shapes);
+            checkPages(form);
         }
     }
     QCoreApplication::processEvents();
