@@ -203,9 +203,13 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_tenThousand = nullptr;
 
-    reporter.ratio("move-tool step among 10k items / among 1k (1080p, half strokes)", "BM_MoveStepAmong10k",
+    // On a line of their own, whatever colour codes the console reporter left behind.
+    std::printf("\n");
+    // In CPU time: these steps run for seconds, long enough for other jobs on a shared
+    // machine to stretch their wall time by half or more.
+    reporter.cpuRatio("move-tool step among 10k items / among 1k (1080p, half strokes)", "BM_MoveStepAmong10k",
                    "BM_MoveStepAmong1k", "target <= 1.5");
-    reporter.ratio("undo of a clear of 10k items / full repaint of them", "BM_UndoClear10k", "BM_FullRepaint10k",
+    reporter.cpuRatio("undo of a clear of 10k items / full repaint of them", "BM_UndoClear10k", "BM_FullRepaint10k",
                    "target <= 1.1");
     std::printf("RATIO heap per point of finished strokes, bytes %10.2f   (target <= 16; 1,000 strokes of 200 points)\n",
                 memory.heldPerPoint);
