@@ -144,16 +144,14 @@ int main(int argc, char **argv)
         if (!prepareDataDir(options.exeDir, installedSampleDir(programDir), error))
             std::fprintf(stderr, "quorvel: %s\n", qPrintable(error));
     }
-    int status = 0;
-    try {
-        TForm1 form(options);
-        pthread_sigmask(SIG_UNBLOCK, &terminating, nullptr);
-        status = app.exec();
-    } catch (const DisplayLost &) {
-        displayLost();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "quorvel: %s\n", e.what());
-        return 1;
-    }
-    return status;
+    return Application::runToEnd([&]() -> int {
+        // A display that goes away ends the program with its own one line, not a box.
+        try {
+            TForm1 form(options);
+            pthread_sigmask(SIG_UNBLOCK, &terminating, nullptr);
+            return app.exec();
+        } catch (const DisplayLost &) {
+            displayLost();
+        }
+    });
 }

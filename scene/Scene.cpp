@@ -170,6 +170,22 @@ void Scene::showDesktop()
     showPage(m_desktop.get());
 }
 
+void Scene::reset()
+{
+    m_white.reset();
+    m_black.reset();
+    m_screenPages.clear();
+    m_desktop = std::make_unique<Page>();
+    m_page = m_desktop.get();
+    m_state.Shapes = m_page->ring.get();
+    m_state.BoardMode = false;
+    m_state.CurrentShape = nullptr;
+    PreviewRect = QRect();
+    PreviewStrip = QImage();
+    invalidate();
+    Repaint();
+}
+
 // ---- screens ----
 
 namespace {

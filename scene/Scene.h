@@ -94,6 +94,10 @@ public:
     // Back to the desktop page, repainted with its items.
     void showDesktop();
 
+    // Every page, item and step goes; a new empty desktop page on the same snapshot is
+    // shown (a fresh start without a new window).
+    void reset();
+
     // ---- screens ----
     // The overlay moves to another screen: the desktop page on screen is kept under
     // `fromKey`, and the page kept under `toKey` (or a new one) is shown on `snapshot`,
