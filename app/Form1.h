@@ -20,6 +20,7 @@ class Unit;
 class UnitLink;
 class PicturePanel;
 class RollCall;
+class CoverWatch;
 
 // Tool codes.
 enum ToolCode {
@@ -93,6 +94,9 @@ public:
     QImage composedScreen() const;
     RollCall *rollCall() const { return m_rollCall.get(); }
     void setRollCall(std::unique_ptr<RollCall> r);
+    // Takes the screen back from another program's full-screen window; null when the
+    // window is not shown. Desktop mode turns it off.
+    CoverWatch *coverWatch() const { return m_coverWatch; }
 
     // ---- overlay operations ----
     void RestoreBackground();
@@ -182,5 +186,6 @@ private:
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs *m_dialogs = nullptr;
     std::unique_ptr<RollCall> m_rollCall;
+    CoverWatch *m_coverWatch = nullptr;
     bool m_destroyed = false;
 };
