@@ -14,7 +14,7 @@ packages=(
   imagemagick
   fonts-wqy-microhei fontconfig
   # the desktop tests: real window managers with a panel on Xvfb, and xdotool
-  openbox tint2 xfwm4 xfce4-panel metacity mutter kwin-x11 xdotool dbus-x11
+  openbox tint2 xfwm4 xfce4-panel metacity mutter kwin-x11 xdotool dbus-daemon
 )
 
 as_root() {
