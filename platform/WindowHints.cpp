@@ -123,8 +123,12 @@ void sendToRoot(Display *dpy, Window w, Atom type, long l0, long l1, long l2, lo
     XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
 }
 
-// Source indication 1: an application's request (EWMH); 2 would be a pager's.
+// Source indications (EWMH). The overlay is on the screen because the teacher asked
+// for it, so it asks for the keyboard as a direct user action (2), as a pager or task
+// bar does: some window managers otherwise weigh an application's request against the
+// full-screen program's last input, and only flag the overlay as wanting attention.
 constexpr long kFromApplication = 1;
+constexpr long kFromUser = 2;
 constexpr long kAdd = 1;
 
 void askFullScreenAbove(Display *dpy, Window w)
@@ -211,7 +215,7 @@ void WindowHints::activate(QWidget *window)
         const Atom active = atom(dpy, "_NET_ACTIVE_WINDOW");
         if (wmSupports(dpy, active)) {
             const auto current = longsProperty(dpy, DefaultRootWindow(dpy), active, XA_WINDOW);
-            sendToRoot(dpy, w, active, kFromApplication, long(now), current.empty() ? 0 : long(current[0]));
+            sendToRoot(dpy, w, active, kFromUser, long(now), current.empty() ? 0 : long(current[0]));
         } else {
             // Nobody else gives the keyboard back on a bare server: when a dialog closes
             // the focus falls back to the root window.

@@ -334,6 +334,21 @@ protected:
         }
         return out;
     }
+    // The window manager's stacking list, bottom to top, with each window's states, and
+    // who has the keyboard: what a failure message needs.
+    std::string describeDesktop() const
+    {
+        std::string out = "stacking (bottom first):";
+        for (unsigned long w : longsProperty(m_dpy, DefaultRootWindow(m_dpy), "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) {
+            out += "\n  " + describe(Window(w));
+            for (const std::string &st : atomNames(m_dpy, Window(w), "_NET_WM_STATE"))
+                out += " " + st.substr(std::string("_NET_WM_STATE_").size());
+        }
+        const auto active = longsProperty(m_dpy, DefaultRootWindow(m_dpy), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        out += "\nactive: " + (active.empty() ? std::string("none") : describe(Window(active[0])));
+        out += "\nkeyboard: " + describe(focus());
+        return out;
+    }
     bool slidesHaveKeyboard(const SlideShow &slides) const { return within(m_dpy, focus(), slides.window()); }
 
 private:
@@ -400,8 +415,6 @@ private:
             },
             20000);
         ASSERT_GE(ms, 0) << d.name << " or its panel did not start; its output:\n" << sessionLog();
-        // A window manager sets up the rest of its state right after announcing itself.
-        settle(500);
     }
 
     std::string sessionLog() const
@@ -452,7 +465,8 @@ TEST_P(Desktops, CoversTheScreenKeepsTheKeyboardAndComesBackOverASlideShow)
                           << rootRect(m_dpy, overlay).x() << "," << rootRect(m_dpy, overlay).y() << " "
                           << rootRect(m_dpy, overlay).width() << "x" << rootRect(m_dpy, overlay).height()
                           << ", the keyboard is " << (overlayHasKeyboard() ? "" : "not ") << "on it, it is "
-                          << (overlayAbove(slides.window()) ? "" : "not ") << "above the slide show";
+                          << (overlayAbove(slides.window()) ? "" : "not ") << "above the slide show\n"
+                          << describeDesktop();
     EXPECT_EQ(rootRect(m_dpy, overlay), QRect(0, 0, m_width, m_height));
     const auto states = atomNames(m_dpy, overlay, "_NET_WM_STATE");
     EXPECT_TRUE(contains(states, "_NET_WM_STATE_SKIP_TASKBAR"));
@@ -476,7 +490,6 @@ TEST_P(Desktops, CoversTheScreenKeepsTheKeyboardAndComesBackOverASlideShow)
         SCOPED_TRACE(d.name);
         chooseFromMenu(640, 400, d.menu);
         ASSERT_GE(waitUntil([&] { return dialogHasKeyboard(); }, 10000), 0) << "the dialog did not get the keyboard";
-        settle(300);
         d.answer();
         EXPECT_GE(waitUntil([&] { return !dialogHasKeyboard() && overlayHasKeyboard(); }, 10000), 0)
             << "the keyboard did not come back to the overlay; it is on " << describe(focus());
@@ -493,7 +506,7 @@ TEST_P(Desktops, CoversTheScreenKeepsTheKeyboardAndComesBackOverASlideShow)
             SCOPED_TRACE(how);
             cover();
             const long ms = waitUntil([&] { return onTopWithKeyboard(slides); }, 15000);
-            EXPECT_GE(ms, 0) << "the overlay did not come back on top with the keyboard";
+            EXPECT_GE(ms, 0) << "the overlay did not come back on top with the keyboard\n" << describeDesktop();
             std::cout << "[ desktop  ] " << GetParam().name << ": slide show " << how << ", overlay back after " << ms
                       << " ms" << std::endl;
             RecordProperty(std::string("back_after_ms_") + (how[0] == 'a' ? "activated" : "raised"), int(ms));
@@ -503,6 +516,11 @@ TEST_P(Desktops, CoversTheScreenKeepsTheKeyboardAndComesBackOverASlideShow)
     // Ctrl+X, without a click first.
     key("x", {"Control_L"});
     EXPECT_EQ(waitExit(5000), 0) << stderrText().toStdString();
+}
+
+void PrintTo(const Desktop &d, std::ostream *os)
+{
+    *os << d.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, Desktops, ::testing::ValuesIn(kDesktops),
