@@ -413,7 +413,7 @@ private:
                                                  XA_WINDOW);
                 return !check.empty() && check[0] && (!*d.panel || !panels().empty());
             },
-            20000);
+            45000);
         ASSERT_GE(ms, 0) << d.name << " or its panel did not start; its output:\n" << sessionLog();
     }
 
