@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 
@@ -23,7 +24,7 @@ public:
     GiveFocusBack &operator=(const GiveFocusBack &) = delete;
 
 private:
-    QWidget *m_window;
+    QPointer<QWidget> m_window;
 };
 } // namespace
 
