@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -197,6 +198,7 @@ protected:
     void SetUp() override
     {
         XSetErrorHandler(ignoreXErrors);
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
         const Desktop &d = GetParam();
         if (*d.wm) {
             const std::string wmBinary(d.wm, std::strcspn(d.wm, " "));
@@ -225,6 +227,15 @@ protected:
         if (m_server > 0) {
             kill(m_server, SIGTERM);
             waitOrKill(m_server);
+        }
+        // The session's helpers (settings daemons, accessibility bus) outlive its shell;
+        // as their subreaper this process collects them, so none is left behind.
+        for (int i = 0; i < 100; ++i) {
+            const pid_t r = waitpid(-1, nullptr, WNOHANG);
+            if (r < 0)
+                break;
+            if (r == 0)
+                sleepMs(20);
         }
         if (m_oldDisplay.empty())
             unsetenv("DISPLAY");
