@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/Screen.h"
 #include "platform/Screens.h"
+#include "platform/WindowHints.h"
 #include "platform/WindowSurface.h"
 #include "Tools.h"
 #include "scene/Scene.h"
@@ -35,10 +36,11 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
-    // A managed, frameless, always-on-top window without a task-bar button. It is not
-    // made to bypass the window manager: it must take the keyboard focus for shortcuts
-    // and text boxes.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+    // A managed, frameless, always-on-top normal window (window managers give full
+    // screen only to normal windows). It is not made to bypass the window manager: it
+    // must take the keyboard focus for shortcuts and text boxes. The task-bar entry is
+    // left out through WindowHints.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_QuitOnClose, true);
@@ -116,10 +118,8 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
     });
 
     if (options.show) {
-        show();
-        // Without a window manager nobody else gives the window the keyboard.
-        raise();
-        activateWindow();
+        WindowHints::showCoveringScreen(this);
+        m_coverWatch = new CoverWatch(this);
     }
 }
 
@@ -182,11 +182,8 @@ void TForm1::moveToScreen(QScreen *to, bool carryPage)
     }
     CurrentShape = Shapes->Newest();
     watchScreen();
-    if (covered || !isVisible()) {
-        show();
-        raise();
-        activateWindow();
-    }
+    if (covered || !isVisible())
+        WindowHints::showCoveringScreen(this);
     update();
 }
 

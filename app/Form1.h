@@ -24,6 +24,7 @@ class QScreen;
 class Scene;
 class NoticeLine;
 class ListReader;
+class CoverWatch;
 
 class TForm1 : public QWidget, public Host {
     Q_OBJECT
@@ -61,6 +62,9 @@ public:
     QAction *menuAction(const char *componentName) const;
     RollCall *rollCall() const { return m_rollCall.get(); }
     QScreen *overlayScreen() const { return m_screen; }
+    // Takes the screen back from another program's full-screen window; null when the
+    // window is not shown. Desktop mode turns it off.
+    CoverWatch *coverWatch() const { return m_coverWatch; }
     void setRollCall(std::unique_ptr<RollCall> r);
     NoticeLine *noticeLine() const { return m_notice; }
     // Reads list files for the classroom commands without holding up the window.
@@ -162,5 +166,6 @@ private:
     std::unique_ptr<RollCall> m_rollCall;
     NoticeLine *m_notice = nullptr;
     ListReader *m_listReader = nullptr;
+    CoverWatch *m_coverWatch = nullptr;
     bool m_destroyed = false;
 };

@@ -1,5 +1,6 @@
 // Qt implementations of the dialog seam.
 #include "Dialogs.h"
+#include "WindowHints.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -8,8 +9,25 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+
+namespace {
+// When a dialog closes, some window managers give the keyboard to the window that was
+// active before the overlay, and a bare X server leaves it on the root window; the
+// overlay asks for it back whatever the dialog's outcome.
+class GiveFocusBack {
+public:
+    explicit GiveFocusBack(QWidget *window) : m_window(window) {}
+    ~GiveFocusBack() { WindowHints::activate(m_window); }
+    GiveFocusBack(const GiveFocusBack &) = delete;
+    GiveFocusBack &operator=(const GiveFocusBack &) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+} // namespace
 
 QString toQtFilter(const QString &filter)
 {
@@ -23,6 +41,7 @@ QString toQtFilter(const QString &filter)
 
 bool QtDialogs::chooseColor(TColor &color)
 {
+    const GiveFocusBack focus(m_parent);
     const QColor c = QColorDialog::getColor(toQColor(color), m_parent);
     if (!c.isValid())
         return false;
@@ -32,6 +51,7 @@ bool QtDialogs::chooseColor(TColor &color)
 
 bool QtDialogs::chooseFont(FontChoice &font)
 {
+    const GiveFocusBack focus(m_parent);
     QFont start(font.Name);
     start.setPointSize(font.Size);
     start.setBold(font.Style & fsBold);
@@ -88,6 +108,7 @@ QString openedFileName(const QString &chosen, const QString &defaultExt)
 
 bool QtDialogs::openFile(const QString &filter, const QString &defaultExt, QString &fileName)
 {
+    const GiveFocusBack focus(m_parent);
     const QString f = QFileDialog::getOpenFileName(m_parent, QString(), fileName, toQtFilter(filter));
     if (f.isEmpty())
         return false;
@@ -97,6 +118,7 @@ bool QtDialogs::openFile(const QString &filter, const QString &defaultExt, QStri
 
 bool QtDialogs::saveFile(const QString &filter, const QString &defaultExt, QString &fileName)
 {
+    const GiveFocusBack focus(m_parent);
     QFileDialog dlg(m_parent, QString(), fileName, toQtFilter(filter));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(defaultExt);
@@ -109,18 +131,21 @@ bool QtDialogs::saveFile(const QString &filter, const QString &defaultExt, QStri
 
 void QtDialogs::showMessage(const QString &text)
 {
+    const GiveFocusBack focus(m_parent);
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, m_parent);
     box.exec();
 }
 
 void QtDialogs::messageBox(const QString &text, const QString &caption)
 {
+    const GiveFocusBack focus(m_parent);
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, m_parent);
     box.exec();
 }
 
 bool QtDialogs::pagePrompt(const QString &text)
 {
+    const GiveFocusBack focus(m_parent);
     // A plain message box treats Esc as its only button; here Esc and the close
     // button mean "stop", so the OK button alone goes on.
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::NoButton,

@@ -19,6 +19,8 @@ packages=(
   imagemagick file
   lintian man-db fakeroot
   fonts-wqy-microhei fontconfig
+  # the desktop tests: real window managers with a panel on Xvfb, and xdotool
+  openbox tint2 xfwm4 xfce4-panel metacity mutter kwin-x11 xdotool dbus-daemon
 )
 
 as_root() {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include "RootPicture.h"
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <chrono>
 #include <csignal>
@@ -147,27 +148,62 @@ void E2E::start(const std::vector<std::string> &args)
         execv(cargv[0], cargv.data());
         _exit(127);
     }
-    // The window is up once a top-level window covering the screen is mapped.
-    const QRect want = m_expectWindow.isNull() ? QRect(0, 0, m_width, m_height) : m_expectWindow;
+    // The window is up once the program's own window is mapped over the whole screen
+    // (under a window manager it may be placed elsewhere first).
     bool mapped = false;
     for (int i = 0; i < 200 && !mapped; ++i) {
         sleepMs(50);
-        Window rootRet, parent, *kids = nullptr;
-        unsigned n = 0;
-        if (XQueryTree(m_dpy, DefaultRootWindow(m_dpy), &rootRet, &parent, &kids, &n)) {
-            for (unsigned k = 0; k < n; ++k) {
-                XWindowAttributes a;
-                if (XGetWindowAttributes(m_dpy, kids[k], &a) && a.map_state == IsViewable &&
-                    QRect(a.x, a.y, a.width, a.height) == want)
-                    mapped = true;
-            }
-            if (kids)
-                XFree(kids);
-        }
+        mapped = overlayWindow() != 0;
         ASSERT_TRUE(running()) << "the program ended early: " << stderrText().toStdString();
     }
     ASSERT_TRUE(mapped) << "no full-screen window appeared";
     settle(400);
+}
+
+namespace {
+// Every window of the program, found through the process id Qt puts on its top-level
+// windows (under a window manager they sit inside its frames).
+void windowsOf(Display *dpy, Window w, long pid, std::vector<Window> &out)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
+    if (XGetWindowProperty(dpy, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1 && format == 32 && long(*reinterpret_cast<unsigned long *>(data)) == pid)
+        out.push_back(w);
+    if (data)
+        XFree(data);
+    Window rootRet, parent, *kids = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(dpy, w, &rootRet, &parent, &kids, &n)) {
+        for (unsigned k = 0; k < n; ++k)
+            windowsOf(dpy, kids[k], pid, out);
+        if (kids)
+            XFree(kids);
+    }
+}
+} // namespace
+
+unsigned long E2E::overlayWindow() const
+{
+    if (m_pid <= 0)
+        return 0;
+    std::vector<Window> mine;
+    windowsOf(m_dpy, DefaultRootWindow(m_dpy), m_pid, mine);
+    for (Window w : mine) {
+        XWindowAttributes a;
+        int x = 0, y = 0;
+        Window child = 0;
+        const QRect want = m_expectWindow.isNull() ? QRect(0, 0, m_width, m_height) : m_expectWindow;
+        if (XGetWindowAttributes(m_dpy, w, &a) && a.map_state == IsViewable &&
+            XTranslateCoordinates(m_dpy, w, DefaultRootWindow(m_dpy), 0, 0, &x, &y, &child) &&
+            QRect(x, y, a.width, a.height).contains(want))
+            return w;
+    }
+    return 0;
 }
 
 bool E2E::running()

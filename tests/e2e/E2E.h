@@ -31,6 +31,9 @@ protected:
     // Waits for the program to end; returns its exit status, or -1 on a time-out.
     int waitExit(int timeoutMs = 5000);
     bool running();
+    // The program's overlay window (an X window id): its own top-level window that
+    // covers the screen; 0 when there is none.
+    unsigned long overlayWindow() const;
     QString dataDir() const { return m_dataDir; }
     // "NAME=value" entries set in the program's environment by the next start().
     std::vector<std::string> extraEnv;
