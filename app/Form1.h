@@ -143,6 +143,10 @@ public:
     void N28Click(); // roll call
     void N33Click(); // font settings
     void N35Click(); // capture storage toggle
+    // The roll call's class, absence marks and rounds, at the end of "课堂管理".
+    void ChooseClassClick();
+    void AbsentClick();
+    void RestartRoundClick();
     void N14Click(); // move
     void DeleteClick();
     void N22Click(); // help
@@ -174,6 +178,7 @@ private:
     void buildMenu();
     // Runs a menu command after ending a roll call in progress.
     void interruptRollCall();
+    RollCall &ensureRollCall();
     void warmUpDrawing();
     void finishOpenGesture();
 

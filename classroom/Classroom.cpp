@@ -4,6 +4,7 @@
 
 #include "ListFile.h"
 #include "Player.h"
+#include "RollSession.h"
 #include "app/Form1.h"
 
 #include <QFileInfo>
@@ -28,7 +29,7 @@ QString LessonFilePath(const TForm1 &form)
 
 QString ClassListPath(const TForm1 &form)
 {
-    return form.ExeDir + QStringLiteral("classdata/kq.txt");
+    return RollFiles::ClassList(form.ExeDir);
 }
 
 void ChooseFont(TForm1 &form)

@@ -11,7 +11,7 @@ void Stamp(TForm1 &form);         // "标注重点"
 void PlayKeyPoints(TForm1 &form); // "播放重点"
 void PlayFile(TForm1 &form);      // "播放文件"
 
-// Where the lesson list and the class list live, under the form's data directory.
+// Where the lesson list and the class list (the chosen one, else the default) live.
 QString LessonFilePath(const TForm1 &form);
 QString ClassListPath(const TForm1 &form);
 } // namespace Classroom

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -71,15 +72,35 @@ protected:
         f.write(bytes);
     }
 
-    // A new window with a roll call on a manual clock that will call the k-th callable line.
-    void fresh(std::size_t k = 0)
+    // A new window with a roll call on a manual clock that will call the k-th callable
+    // line of those not called yet; `keepRound` keeps what earlier windows saved.
+    void fresh(std::size_t k = 0, bool keepRound = false)
     {
+        if (!keepRound) {
+            QDir(data.filePath(QStringLiteral("rollcall"))).removeRecursively();
+            QFile::remove(data.filePath(QStringLiteral("classdata/history.csv")));
+        }
         makeForm(data.path() + QLatin1Char('/'));
         auto c = std::make_unique<ManualClock>();
         auto r = std::make_unique<FixedRandom>(k);
         clock = c.get();
         random = r.get();
-        form->setRollCall(std::make_unique<RollCall>(std::move(c), std::move(r)));
+        auto roll = std::make_unique<RollCall>(std::move(c), std::move(r));
+        notices.clear();
+        roll->setNotice([this](const QString &text) { notices << text; });
+        roll->setNow([this] { return now; });
+        form->setRollCall(std::move(roll));
+    }
+
+    // Runs a whole roll call from the menu; returns the line called, or NoLine when
+    // nobody was.
+    std::size_t callOnce()
+    {
+        const std::size_t asked = random->asked.size();
+        form->menuAction("N28")->trigger();
+        while (clock->fire()) {
+        }
+        return random->asked.size() == asked ? RollCall::NoLine : roll().calledLine();
     }
 
     RollCall &roll() { return *form->rollCall(); }
@@ -99,6 +120,8 @@ protected:
     QTemporaryDir data;
     ManualClock *clock = nullptr;
     FixedRandom *random = nullptr;
+    QStringList notices;
+    QDateTime now{QDate(2026, 3, 2), QTime(9, 0)};
 };
 
 // Each callable line can be called; the names up to it flash one at a time, each
@@ -175,22 +198,30 @@ TEST_F(RollCallTest, UnreadableListIsReportedByName)
     EXPECT_EQ(form->canvasImage(), form->Background);
 }
 
+// Up to 84 names each get their share of 2.5 s; a longer list flashes an even
+// selection of 84 that ends on the called name, so no flash lasts over 3 s.
 TEST_F(RollCallTest, EachNameStaysForItsShareWithinLimits)
 {
-    struct Case { int names; int ms; };
-    const Case cases[] = {{2, 300}, {10, 250}, {50, 50}, {120, 30}};
+    struct Case { int names; int shown; int ms; };
+    const Case cases[] = {{2, 2, 300}, {10, 10, 250}, {50, 50, 50}, {84, 84, 30}, {120, 84, 30}, {10000, 84, 30}};
     for (const Case &c : cases) {
         QByteArray list = "header\n";
         for (int i = 0; i < c.names; ++i)
             list += "name" + QByteArray::number(i) + "\n";
         writeList(list);
-        fresh(std::size_t(c.names - 1)); // the last line: every name flashes
+        fresh(std::size_t(c.names - 1)); // the last line: the whole list is flashed through
+        const QImage before = form->canvasImage().copy();
         form->N28Click();
         int steps = 0;
         while (clock->fire())
             ++steps;
-        EXPECT_EQ(steps, c.names - 1);
-        EXPECT_EQ(clock->delays, std::vector<int>(std::size_t(c.names - 1), c.ms)) << c.names;
+        EXPECT_EQ(steps, c.shown - 1) << c.names;
+        EXPECT_EQ(clock->delays, std::vector<int>(std::size_t(c.shown - 1), c.ms)) << c.names;
+        int total = 0;
+        for (int d : clock->delays)
+            total += d;
+        EXPECT_LE(total, 3000) << c.names;
+        EXPECT_EQ(form->canvasImage(), withName(before, QStringLiteral("name%1").arg(c.names - 1))) << c.names;
     }
 }
 
