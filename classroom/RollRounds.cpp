@@ -220,21 +220,24 @@ void RollBook::setAbsent(const std::vector<bool> &marks, const QDate &today)
 
 std::size_t RollBook::pick(RandomSource &random, const QDate &today)
 {
-    std::vector<std::size_t> pool;
-    for (std::size_t i = 0; i < m_students.size(); ++i)
-        if (!m_called[i] && !absent(i, today))
-            pool.push_back(i);
-    if (pool.empty()) {
+    auto waiting = [&] {
+        std::vector<std::size_t> pool;
         for (std::size_t i = 0; i < m_students.size(); ++i)
-            if (!absent(i, today) && i != m_last)
+            if (!m_called[i] && !absent(i, today))
                 pool.push_back(i);
-        // The student called last may open the round only when nobody else is here.
-        if (pool.empty() && m_last != NoStudent && !absent(m_last, today))
-            pool.push_back(m_last);
-        if (pool.empty())
+        return pool;
+    };
+    std::vector<std::size_t> pool = waiting();
+    if (pool.empty()) {
+        if (presentCount(today) == 0)
             return NoStudent;
         newRound();
+        pool = waiting();
     }
+    // Nobody called yet in this round: the student called last does not open it,
+    // unless nobody else is here.
+    if (pool.size() > 1 && m_last != NoStudent && calledCount() == 0)
+        pool.erase(std::remove(pool.begin(), pool.end(), m_last), pool.end());
     const std::size_t chosen = pool[random.below(pool.size())];
     m_called[chosen] = true;
     m_last = chosen;

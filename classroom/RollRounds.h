@@ -86,9 +86,9 @@ public:
     void setAbsent(const std::vector<bool> &marks, const QDate &today);
 
     // Calls one of the present students not yet called in this round, each equally
-    // likely; when every present student has been called, a new round begins first,
-    // in which the student called last does not come first (unless alone). Returns
-    // NoStudent, changing nothing, when nobody is present.
+    // likely; when every present student has been called, a new round begins first.
+    // The student called last never opens a round (unless alone). Returns NoStudent,
+    // changing nothing, when nobody is present.
     std::size_t pick(RandomSource &random, const QDate &today);
     // Begins a new round at once.
     void newRound();
