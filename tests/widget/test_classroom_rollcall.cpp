@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <set>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -288,6 +291,188 @@ TEST_F(RollCallTest, TheProgramsTimerRunsItToTheEnd)
     EXPECT_FALSE(roll().running());
     EXPECT_EQ(roll().calledLine(), 26u);
     EXPECT_EQ(form->canvasImage(), withName(form->Background, QStringLiteral("z")));
+}
+
+const char kFive[] = "姓名\n甲\n乙\n丙\n丁\n戊\n";
+
+TEST_F(RollCallTest, EveryoneIsCalledOnceBeforeAnyoneAgain)
+{
+    writeList(kFive);
+    fresh(0); // always the first of those still waiting
+    std::vector<std::size_t> lines;
+    for (int i = 0; i < 5; ++i)
+        lines.push_back(callOnce());
+    EXPECT_EQ(lines, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(random->asked, (std::vector<std::size_t>{5, 4, 3, 2, 1}));
+    ASSERT_EQ(notices.size(), 5);
+    EXPECT_EQ(notices[0], QStringLiteral("随机提问：kq.txt，第 1 轮"));
+    // A new round, opened by anyone but the student called last.
+    EXPECT_EQ(callOnce(), 1u);
+    EXPECT_EQ(random->asked.back(), 4u);
+    EXPECT_EQ(notices.back(), QStringLiteral("随机提问：kq.txt，第 2 轮"));
+    // A new window goes on with the same round.
+    fresh(0, true);
+    EXPECT_EQ(callOnce(), 2u);
+    EXPECT_EQ(random->asked, std::vector<std::size_t>{4});
+}
+
+TEST_F(RollCallTest, AChosenClassIsUsedAndRememberedAcrossRuns)
+{
+    writeList(kFive);
+    const QString other = data.filePath(QStringLiteral("别处/三班.csv"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(other).absolutePath()));
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // A spreadsheet's export: GBK, a header, number and name per line.
+        QStringEncoder gbk("GB18030");
+        f.write(gbk(QStringLiteral("学号,姓名\r\n1,赵六\r\n2,钱七\r\n")));
+    }
+    fresh(0);
+    dialogs.openNames.push_back(other);
+    form->menuAction("ChooseClass")->trigger();
+    EXPECT_EQ(dialogs.filters.last(), QStringLiteral("班级名单|*.txt;*.csv|所有文件|*|"));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("班级：三班.csv，2 名学生")});
+    const QImage before = form->canvasImage().copy();
+    EXPECT_EQ(callOnce(), 1u);
+    EXPECT_EQ(form->canvasImage(), withName(before, QStringLiteral("赵六")));
+    EXPECT_EQ(notices.last(), QStringLiteral("随机提问：三班.csv，第 1 轮"));
+
+    // The next run still uses it, and its round.
+    fresh(0, true);
+    EXPECT_EQ(callOnce(), 2u);
+    EXPECT_EQ(form->canvasImage(), withName(form->Background, QStringLiteral("钱七")));
+    QFile ini(data.filePath(QStringLiteral("quorvel.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains(QStringLiteral("三班.csv")));
+    // Nothing is ever written beside a list.
+    EXPECT_EQ(QDir(QFileInfo(other).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("三班.csv")});
+}
+
+TEST_F(RollCallTest, AListThatCannotBeReadIsNeverChosen)
+{
+    writeList(kFive);
+    const QString big = data.filePath(QStringLiteral("big.txt"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(ListFile::MaxBytes + 1));
+    }
+    const QString folder = data.filePath(QStringLiteral("folder.txt"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &path : {big, folder, QString()}) {
+        fresh(0);
+        dialogs.errorBoxes.clear();
+        dialogs.openNames.push_back(path); // empty: the dialog is cancelled
+        form->menuAction("ChooseClass")->trigger();
+        EXPECT_EQ(dialogs.errorBoxes.size(), path.isEmpty() ? 0 : 1) << path.toStdString();
+        if (!path.isEmpty())
+            EXPECT_TRUE(dialogs.errorBoxes[0].contains(path)) << dialogs.errorBoxes[0].toStdString();
+        EXPECT_TRUE(notices.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("quorvel.ini"))));
+        EXPECT_EQ(callOnce(), 1u); // still the default list
+    }
+}
+
+TEST_F(RollCallTest, AChosenListThatWentAwayIsReportedByName)
+{
+    const QString other = data.filePath(QStringLiteral("四班.txt"));
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("h\nx\n");
+    }
+    dialogs.openNames.push_back(other);
+    form->menuAction("ChooseClass")->trigger();
+    QFile::remove(other);
+    form->menuAction("N28")->trigger();
+    ASSERT_EQ(dialogs.errorBoxes.size(), 1);
+    EXPECT_TRUE(dialogs.errorBoxes[0].contains(other));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(form->canvasImage(), form->Background);
+}
+
+TEST_F(RollCallTest, AbsentStudentsAreLeftOutForTheRestOfTheDay)
+{
+    writeList("学号,姓名\n1,张三\n2,李四\n3,张三\n4,王五\n");
+    fresh(0);
+    dialogs.absentAnswers.push_back(std::vector<bool>{true, false, true, false});
+    form->menuAction("Absence")->trigger();
+    ASSERT_EQ(dialogs.absentAsked.size(), 1u);
+    EXPECT_EQ(dialogs.absentAsked[0], (QStringList{QStringLiteral("1 张三"), QStringLiteral("2 李四"),
+                                                   QStringLiteral("3 张三"), QStringLiteral("4 王五")}));
+    EXPECT_EQ(dialogs.absentShown[0], std::vector<bool>(4, false));
+    EXPECT_EQ(notices.last(), QStringLiteral("今天缺席 2 人，随机提问不会叫到他们"));
+    for (int i = 0; i < 6; ++i) {
+        const std::size_t line = callOnce();
+        EXPECT_TRUE(line == 2 || line == 4) << line;
+    }
+    // The marks are shown again the same day, in a new window too; cancelling keeps them.
+    fresh(0, true);
+    now = now.addSecs(3600);
+    dialogs.absentAnswers.push_back(std::nullopt);
+    form->menuAction("Absence")->trigger();
+    EXPECT_EQ(dialogs.absentShown.back(), (std::vector<bool>{true, false, true, false}));
+    EXPECT_NE(callOnce(), 1u);
+    // "全部出席" (every mark cleared) brings them back.
+    dialogs.absentAnswers.push_back(std::vector<bool>(4, false));
+    form->menuAction("Absence")->trigger();
+    EXPECT_EQ(notices.last(), QStringLiteral("全部出席"));
+    std::set<std::size_t> called;
+    for (int i = 0; i < 8; ++i)
+        called.insert(callOnce());
+    EXPECT_TRUE(called.count(1) && called.count(3));
+
+    // Marks made late in the day are gone the next morning.
+    dialogs.absentAnswers.push_back(std::vector<bool>{true, true, true, false});
+    form->menuAction("Absence")->trigger();
+    now = QDateTime(now.date().addDays(1), QTime(0, 0, 1));
+    dialogs.absentAnswers.push_back(std::nullopt);
+    form->menuAction("Absence")->trigger();
+    EXPECT_EQ(dialogs.absentShown.back(), std::vector<bool>(4, false));
+
+    // With everyone absent the teacher is told why nobody is called.
+    dialogs.absentAnswers.push_back(std::vector<bool>(4, true));
+    form->menuAction("Absence")->trigger();
+    const QImage before = form->canvasImage().copy();
+    EXPECT_EQ(callOnce(), RollCall::NoLine);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("缺席")));
+    EXPECT_EQ(form->canvasImage(), before);
+}
+
+TEST_F(RollCallTest, RestartingTheRoundMakesEveryoneCallableAtOnce)
+{
+    writeList(kFive);
+    fresh(0);
+    callOnce();
+    callOnce();
+    form->menuAction("RestartRound")->trigger();
+    EXPECT_EQ(notices.last(), QStringLiteral("kq.txt：第 2 轮开始，每人都可能被叫到"));
+    EXPECT_EQ(callOnce(), 1u);
+    EXPECT_EQ(random->asked.back(), 4u); // everyone but the student called last
+    EXPECT_EQ(notices.last(), QStringLiteral("随机提问：kq.txt，第 2 轮"));
+}
+
+TEST_F(RollCallTest, EachCallIsInTheHistory)
+{
+    writeList(kFive);
+    fresh(0);
+    for (int i = 0; i < 3; ++i) {
+        now = now.addSecs(90);
+        callOnce();
+    }
+    QFile f(data.filePath(QStringLiteral("classdata/history.csv")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")); // spreadsheets take it for UTF-8
+    const QStringList rows = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    const QString list = QDir::cleanPath(data.filePath(QStringLiteral("classdata/kq.txt")));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("日期时间,班级文件,姓名,轮次"),
+                                 QStringLiteral("2026-03-02 09:01:30,%1,甲,1").arg(list),
+                                 QStringLiteral("2026-03-02 09:03:00,%1,乙,1").arg(list),
+                                 QStringLiteral("2026-03-02 09:04:30,%1,丙,1").arg(list), QString()}));
 }
 
 } // namespace
