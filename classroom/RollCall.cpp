@@ -55,6 +55,17 @@ std::size_t CallableLine(const ListFile::Lines &lines, std::size_t k)
 
 namespace {
 constexpr int kFlashMs = 2500;
+
+// The pixels of an area given in logical pixels, at the image's own resolution.
+QImage crop(const QImage &image, const TRect &r)
+{
+    const qreal dpr = image.devicePixelRatio();
+    QImage out = image.copy(QRect(qRound(r.Left * dpr), qRound(r.Top * dpr), qRound(r.Width() * dpr),
+                                  qRound(r.Height() * dpr)));
+    out.setDevicePixelRatio(dpr);
+    return out;
+}
+
 constexpr int kShortestMs = 30;
 const QString kErrorCaption = QStringLiteral("错误");
 } // namespace
@@ -177,6 +188,13 @@ void RollCall::start(TForm1 &form)
     }
     m_interval = FlashInterval(std::size_t(m_names.size()));
 
+    // The name the last roll call left in the corner goes first, unless something
+    // was drawn over it since: a short name must not sit on the tail of a long one.
+    if (m_left.Right > m_left.Left && m_leftOn == &form && crop(form.canvasImage(), m_left) == m_leftDrawn)
+        canvas.CopyRect(m_left, m_leftUnder, {0, 0, m_left.Width(), m_left.Height()});
+    m_left = {};
+    m_leftDrawn = m_leftUnder = QImage();
+
     m_form = &form;
     m_next = 0;
     m_before = form.canvasImage(); // shared until the canvas is next painted
@@ -211,6 +229,12 @@ void RollCall::showNext()
 
 void RollCall::finish()
 {
+    if (m_form && m_shown.Right > m_shown.Left) {
+        m_left = m_shown;
+        m_leftOn = m_form;
+        m_leftDrawn = crop(m_form->canvasImage(), m_shown);
+        m_leftUnder = crop(m_before, m_shown);
+    }
     m_running = false;
     m_clock->cancel();
     m_names.clear();

@@ -109,4 +109,10 @@ private:
     int m_interval = 0;
     QImage m_before;         // the canvas as it was when the roll call began
     TRect m_shown;           // where the name on show was drawn
+    // The name left in the corner by the last roll call: where, on which window, its
+    // pixels and the pixels it covers.
+    TRect m_left;
+    const TForm1 *m_leftOn = nullptr;
+    QImage m_leftDrawn;
+    QImage m_leftUnder;
 };

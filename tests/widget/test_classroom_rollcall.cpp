@@ -475,4 +475,27 @@ TEST_F(RollCallTest, EachCallIsInTheHistory)
                                  QStringLiteral("2026-03-02 09:04:30,%1,丙,1").arg(list), QString()}));
 }
 
+// The next roll call takes the last one's name away before it begins, so a short
+// name never shows beside the tail of a long one; ink drawn over that name since
+// is left alone.
+TEST_F(RollCallTest, TheNextRollCallClearsTheLastName)
+{
+    writeList("姓名\n欧阳修远\n甲\n丁\n");
+    for (TBrushStyle brush : {bsSolid, bsClear}) {
+        fresh(0);
+        form->canvas().Brush.SetStyle(brush);
+        EXPECT_EQ(callOnce(), 1u);
+        EXPECT_EQ(callOnce(), 2u);
+        EXPECT_EQ(form->canvasImage(), withName(form->Background, QStringLiteral("甲"))) << "brush " << brush;
+
+        // A stroke across the corner: the name under it stays, with the stroke.
+        form->N16Click();
+        drag(2, 20, 60, 24);
+        const QImage inked = form->canvasImage().copy();
+        EXPECT_EQ(callOnce(), 3u);
+        EXPECT_NE(form->canvasImage().copy(0, 0, 80, 60), withName(form->Background, QStringLiteral("丁")).copy(0, 0, 80, 60));
+        EXPECT_EQ(form->canvasImage(), withName(inked, QStringLiteral("丁")).copy()) << "brush " << brush;
+    }
+}
+
 } // namespace
