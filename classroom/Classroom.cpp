@@ -4,7 +4,6 @@
 
 #include "ListFile.h"
 #include "Player.h"
-#include "RollSession.h"
 #include "app/Form1.h"
 
 #include <QFileInfo>
@@ -25,11 +24,6 @@ bool PagePrompt(TForm1 &form)
 QString LessonFilePath(const TForm1 &form)
 {
     return form.ExeDir + QStringLiteral("classdata/import.txt");
-}
-
-QString ClassListPath(const TForm1 &form)
-{
-    return RollFiles::ClassList(form.ExeDir);
 }
 
 void ChooseFont(TForm1 &form)

@@ -11,7 +11,7 @@ void Stamp(TForm1 &form);         // "标注重点"
 void PlayKeyPoints(TForm1 &form); // "播放重点"
 void PlayFile(TForm1 &form);      // "播放文件"
 
-// Where the lesson list and the class list (the chosen one, else the default) live.
+// Where the lesson list lives, under the form's data directory (the class list is the
+// roll call's: see RollFiles).
 QString LessonFilePath(const TForm1 &form);
-QString ClassListPath(const TForm1 &form);
 } // namespace Classroom
