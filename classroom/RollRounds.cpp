@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <chrono>
+#include <limits>
 
 SeededRandom::SeededRandom()
 {
@@ -130,7 +131,7 @@ bool RollState::fromJson(const QByteArray &bytes, const QString &listPath, RollS
         o.value(QStringLiteral("list")).toString() != listPath)
         return false;
     const double round = o.value(QStringLiteral("round")).toDouble(1);
-    if (round >= 1 && round <= 1e9)
+    if (round >= 1 && round <= std::numeric_limits<int>::max())
         out.round = int(round);
     out.called = keysFromJson(o.value(QStringLiteral("called")));
     out.hasLast = keyFromJson(o.value(QStringLiteral("last")), out.last);
@@ -247,5 +248,6 @@ std::size_t RollBook::pick(RandomSource &random, const QDate &today)
 void RollBook::newRound()
 {
     m_called.assign(m_students.size(), false);
-    ++m_round;
+    if (m_round < std::numeric_limits<int>::max())
+        ++m_round;
 }
