@@ -3,47 +3,30 @@
 #include "Form1.h"
 #include "platform/MouseInput.h"
 
-#include "capture/CaptureTool.h"
 #include "capture/PanelHandles.h"
 #include "capture/PicturePanel.h"
 #include "classroom/RollCall.h"
 #include "platform/Application.h"
 #include "platform/Screen.h"
 #include "platform/WindowSurface.h"
-#include "shapes/ShapeTools.h"
+#include "Tools.h"
+#include "scene/Scene.h"
+#include "scene/UnitLink.h"
 #include "shapes/Unit.h"
-#include "shapes/UnitLink.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
 
-namespace {
-// The tools whose press, move and release steps belong to the shape tools.
-bool isShapeTool(int tool)
-{
-    switch (tool) {
-    case ToolMove:
-    case ToolLine:
-    case ToolRect:
-    case ToolEllipse:
-    case ToolText:
-    case ToolChain:
-    case ToolArrow:
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
-
-TForm1::TForm1(const Options &options) : QWidget(nullptr)
+TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_unique<Scene>(*this)), m_tools(makeTools())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -103,18 +86,18 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr)
     Background.setDevicePixelRatio(ratio);
     // The canvas shares the snapshot's pixels, so the first frame needs no copy; it gets
     // pixels of its own right after that frame, before the first stroke can need them.
-    m_image = Background;
-    m_image.setDevicePixelRatio(ratio);
+    m_scene->start(Background);
     afterFirstPaint(this, [this] {
-        if (!m_image.isDetached())
-            m_image = copyToLargePages(m_image);
+        QImage &image = m_scene->image();
+        if (!image.isDetached())
+            image = copyToLargePages(image);
         warmUpDrawing();
     });
-    m_canvas.setTarget(&m_image);
-    m_canvas.onDamage = [this](const QRect &r) { update(r); };
+    RasterCanvas &canvas = m_scene->canvas();
+    canvas.onDamage = [this](const QRect &r) { update(r); };
 
-    m_canvas.Pen.Width = 3;
-    m_canvas.Pen.Color = clBlue;
+    canvas.Pen.Width = 3;
+    canvas.Pen.Color = clBlue;
     setCursor(quillCursor(ratio));
 
     buildMenu();
@@ -138,26 +121,28 @@ void TForm1::warmUpDrawing()
     // warmed the path itself, and its pen must not be moved.
     if (Pressed || PenDown)
         return;
-    Dirty += m_canvas.takeDamage(); // what was drawn before still counts for the next repaint
-    const TPoint penPos = m_canvas.PenPos();
+    RasterCanvas &canvas = m_scene->canvas();
+    QImage &image = m_scene->image();
+    m_scene->Dirty += canvas.takeDamage(); // what was drawn before still counts for the next repaint
+    const TPoint penPos = canvas.PenPos();
     const QRect corner(0, 0, 24, 24);
-    const QImage saved = m_image.copy(QRect(corner.topLeft() * m_image.devicePixelRatio(),
-                                            corner.size() * m_image.devicePixelRatio()));
-    const TPen pen = m_canvas.Pen;
+    const QImage saved = image.copy(QRect(corner.topLeft() * image.devicePixelRatio(),
+                                            corner.size() * image.devicePixelRatio()));
+    const TPen pen = canvas.Pen;
     for (int width : {pen.Width, 1}) {
-        m_canvas.Pen.Width = width;
-        m_canvas.MoveTo(4, 4);
-        m_canvas.LineTo(16, 10);
+        canvas.Pen.Width = width;
+        canvas.MoveTo(4, 4);
+        canvas.LineTo(16, 10);
     }
-    m_canvas.Rectangle(2, 2, 8, 8);
-    m_canvas.Pen = pen;
-    m_canvas.MoveTo(penPos.x, penPos.y);
+    canvas.Rectangle(2, 2, 8, 8);
+    canvas.Pen = pen;
+    canvas.MoveTo(penPos.x, penPos.y);
     {
-        QPainter restore(&m_image);
+        QPainter restore(&image);
         restore.setCompositionMode(QPainter::CompositionMode_Source);
         restore.drawImage(corner.topLeft(), saved);
     }
-    m_canvas.takeDamage();
+    canvas.takeDamage();
 }
 
 TForm1::~TForm1()
@@ -169,7 +154,6 @@ void TForm1::FormCreate()
 {
     Tool = ToolPen;
     Pressed = false;
-    Shapes = new UnitLink;
 }
 
 void TForm1::FormDestroy()
@@ -179,12 +163,20 @@ void TForm1::FormDestroy()
     m_destroyed = true;
     if (m_rollCall)
         m_rollCall->stop();
-    ShapeTools::Abandon(*this);
-    delete Shapes;
-    Shapes = nullptr;
+    // A gesture still open (the window closed mid-drag) frees what it made.
+    ToolHandler *open = m_gesture;
+    if (!open && (Pressed || PenDown)) {
+        const auto tool = m_tools.find(Tool);
+        open = tool == m_tools.end() ? nullptr : tool->second.get();
+    }
+    if (open)
+        open->Abandon(*this);
+    m_gesture = nullptr;
     CurrentShape = nullptr;
+    EditBox = nullptr;
+    m_scene.reset();
     Application::setExceptionReporter(nullptr);
-    // Text boxes and picture panels are child widgets and go with the window.
+    // Picture panels are child widgets and go with the window.
 }
 
 void TForm1::setRollCall(std::unique_ptr<RollCall> r)
@@ -194,53 +186,48 @@ void TForm1::setRollCall(std::unique_ptr<RollCall> r)
     m_rollCall = std::move(r);
 }
 
-void TForm1::RestoreBackground()
+void TForm1::RestoreBackground() { m_scene->RestoreBackground(); }
+void TForm1::Repaint() { m_scene->Repaint(); }
+void TForm1::DrawShapes() { m_scene->DrawShapes(); }
+
+QLineEdit *TForm1::newTextBox(int x, int y)
 {
-    const TBrushStyle style = m_canvas.Brush.Style();
-    m_canvas.Draw(0, 0, Background);
-    m_canvas.Brush.SetStyle(style);
+    auto *box = new QLineEdit(this);
+    box->setGeometry(x, y, 0, 0);
+    box->installEventFilter(this);
+    box->show();
+    return box;
 }
 
-void TForm1::Repaint()
+void TForm1::addPanel(PicturePanel *panel)
 {
-    const QRegion area = Dirty + m_canvas.takeDamage();
-    Dirty = QRegion();
-    if (area.isEmpty()) {
-        Shapes->DrawAll(m_canvas, area); // text shapes still place their boxes
-        return;
-    }
-    m_canvas.setClipRegion(area);
-    const auto put = [this](const QRect &r) {
-        const TRect t{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-        m_canvas.CopyRect(t, Background, t);
-    };
-    // A ragged area (a long freehand stroke) is restored in one clipped copy.
-    if (area.rectCount() > 32)
-        put(area.boundingRect());
-    else
-        for (const QRect &r : area)
-            put(r);
-    Shapes->DrawAll(m_canvas, area);
-    m_canvas.setClipRegion(QRegion());
-    m_canvas.takeDamage(); // the canvas is now the clean picture everywhere
+    // Panels whose adding was undone and then forgotten are gone.
+    Panels.erase(std::remove(Panels.begin(), Panels.end(), nullptr), Panels.end());
+    Panels.emplace_back(panel);
+    m_scene->widgetShown(panel);
 }
 
-void TForm1::DrawShapes()
+void TForm1::showNotice(const QString &text)
 {
-    const QRegion area = Dirty + m_canvas.damage();
-    if (area.isEmpty()) {
-        Shapes->DrawAll(m_canvas, area);
-        return;
+    m_lastNotice = text;
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // Esc hands the keyboard from a text box back to the overlay.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(watched) &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
     }
-    m_canvas.setClipRegion(area);
-    Shapes->DrawAll(m_canvas, area);
-    m_canvas.setClipRegion(QRegion());
+    return QWidget::eventFilter(watched, event);
 }
 
 QImage TForm1::composedScreen() const
 {
-    QImage out = m_image.copy();
-    out.setDevicePixelRatio(m_image.devicePixelRatio());
+    const QImage &image = m_scene->image();
+    QImage out = image.copy();
+    out.setDevicePixelRatio(image.devicePixelRatio());
     QPainter p(&out);
     for (QObject *child : children()) {
         auto *w = qobject_cast<QWidget *>(child);
@@ -257,10 +244,11 @@ void TForm1::paintEvent(QPaintEvent *event)
 {
     // Only the damaged part of the canvas is copied to the window.
     QPainter p(this);
-    const qreal ratio = m_image.devicePixelRatio();
+    const QImage &image = m_scene->image();
+    const qreal ratio = image.devicePixelRatio();
     for (const QRect &r : event->region()) {
         const QRect src(QPointF(r.topLeft() * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
-        p.drawImage(r, m_image, src);
+        p.drawImage(r, image, src);
     }
 }
 
@@ -276,27 +264,18 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState, int x, int y)
     finishOpenGesture();
     LastX = x;
     LastY = y;
-    if (Tool == ToolPen) {
-        PenDown = true;
-        m_canvas.MoveTo(x, y);
-    } else if (isShapeTool(Tool)) {
-        ShapeTools::Press(*this, x, y);
-    } else if (Tool == ToolCapture) {
-        CaptureTool::Press(*this, x, y);
-    }
+    const auto tool = m_tools.find(Tool);
+    if (tool == m_tools.end())
+        return;
+    tool->second->Press(*this, x, y);
+    if (Pressed || PenDown)
+        m_gesture = tool->second.get();
 }
 
 void TForm1::FormMouseMove(TShiftState shift, int x, int y)
 {
-    if (PenDown && (Tool == ToolPen || Tool == ToolChain))
-        m_canvas.LineTo(x, y);
-    // The arrow has no move step: it is drawn only at the release.
-    if (Pressed) {
-        if (isShapeTool(Tool) && Tool != ToolArrow)
-            ShapeTools::Move(*this, shift, x, y);
-        else if (Tool == ToolCapture)
-            CaptureTool::Move(*this, x, y);
-    }
+    if (m_gesture && (Pressed || PenDown))
+        m_gesture->Move(*this, shift, x, y);
     // Updated after the tool's step: the move tool shifts by the travel since the last event.
     LastX = x;
     LastY = y;
@@ -304,13 +283,14 @@ void TForm1::FormMouseMove(TShiftState shift, int x, int y)
 
 void TForm1::FormMouseUp(TMouseButton, TShiftState, int x, int y)
 {
+    const bool open = Pressed || PenDown;
     PenDown = false;
-    if (!Pressed)
+    ToolHandler *tool = m_gesture;
+    m_gesture = nullptr;
+    if (!open)
         return;
-    if (isShapeTool(Tool))
-        ShapeTools::Release(*this, x, y);
-    else if (Tool == ToolCapture)
-        CaptureTool::Release(*this, x, y);
+    if (tool)
+        tool->Release(*this, x, y);
     Pressed = false;
     if (PendingTool) {
         Tool = PendingTool;
@@ -322,10 +302,28 @@ void TForm1::finishOpenGesture()
 {
     // A press or double-click while a gesture is still open means its release went
     // elsewhere (a dialog, another window). The gesture is finished where the pointer
-    // was last seen, under the tool that started it, so its shape is neither lost nor
+    // was last seen, under the tool that started it, so its item is neither lost nor
     // leaked.
-    if (Pressed)
+    if (Pressed || PenDown)
         FormMouseUp(mbLeft, 0, LastX, LastY);
+}
+
+void TForm1::afterHistoryStep()
+{
+    CurrentShape = Shapes->Newest();
+    if (!EditBox || EditBox->isHidden()) {
+        // The edited box left with its item: the newest box still on the page takes over.
+        EditBox = nullptr;
+        if (const sUnit *n = Shapes->Head) {
+            do {
+                if (auto *t = dynamic_cast<UnitText *>(n->Shape); t && t->Box) {
+                    EditBox = t->Box;
+                    break;
+                }
+                n = n->Next;
+            } while (n != Shapes->Head);
+        }
+    }
 }
 
 void TForm1::FormDblClick()
@@ -343,6 +341,9 @@ void TForm1::mousePressEvent(QMouseEvent *e)
     // not open the menu over it.
     if (e->button() != Qt::LeftButton && (e->buttons() & Qt::LeftButton))
         return;
+    // A click outside a text box gives the keyboard back to the overlay.
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus != this && isAncestorOf(focus))
+        setFocus(Qt::MouseFocusReason);
     const QPoint pos = e->position().toPoint();
     FormMouseDown(buttonOf(e), shiftOf(e), pos.x(), pos.y());
 }

@@ -5,36 +5,23 @@
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
 #include "platform/Types.h"
+#include "scene/Host.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <vector>
 
-class QLineEdit;
 class QMenu;
 class QAction;
-class Unit;
-class UnitLink;
 class PicturePanel;
 class RollCall;
+class Scene;
 
-// Tool codes.
-enum ToolCode {
-    ToolMove = 1,
-    ToolLine = 2,
-    ToolRect = 3,
-    ToolPen = 4,
-    ToolEllipse = 6,
-    ToolText = 7,
-    ToolChain = 8,
-    ToolArrow = 9,
-    ToolCapture = 10,
-};
-
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public Host {
     Q_OBJECT
 public:
     struct Options {
@@ -51,66 +38,31 @@ public:
     explicit TForm1(const Options &options);
     ~TForm1() override;
 
-    // ---- working state ----
-    int Tool = 0;
-    bool Pressed = false;
-    Unit *CurrentShape = nullptr;
-    UnitLink *Shapes = nullptr;
-    int LastX = 0, LastY = 0;
-    int CaptureCount = 0;
-    int GrabX = 0, GrabY = 0, StartLeft = 0, StartTop = 0, StartWidth = 0, StartHeight = 0, DragMode = 0;
-
-    QImage Background;
-    TRect ScreenRect;
-    QLineEdit *EditBox = nullptr;
-    bool BoardMode = false;
-    bool PenDown = false;
-    bool ShapeToolChosen = false;
-    bool ChainDone = false;
-    bool TextArmed = false;
-    bool RubberBand = false;
-    TPoint RubberStart, RubberEnd;
-    TPoint ChainPoint;
-    QString ExeDir;
-    QString CaptureFileName;
-
-    // The colour and font dialogs keep their last confirmed choice.
-    TColor ColorDialog1Color = clBlack;
-    FontChoice FontDialog1{QStringLiteral("黑体"), 28, clRed, 0};
-
     QMenu *PopupMenu1 = nullptr;
     // Every picture panel made by a capture, oldest first.
     std::vector<QPointer<PicturePanel>> Panels;
 
-    // ---- services ----
-    RasterCanvas &canvas() { return m_canvas; }
-    QImage &canvasImage() { return m_image; }
-    Dialogs &dialogs() { return *m_dialogs; }
+    // ---- what the tools ask of the window ----
+    Scene &scene() override { return *m_scene; }
+    Dialogs &dialogs() override { return *m_dialogs; }
+    QWidget *overlay() override { return this; }
+    QImage composedScreen() const override;
+    bool captureStorageChecked() const override;
+    void showNotice(const QString &text) override;
+    QLineEdit *newTextBox(int x, int y) override;
+    void addPanel(PicturePanel *panel) override;
+
     QAction *menuAction(const char *componentName) const;
-    bool captureStorageChecked() const;
-    // What the teacher sees: the canvas with the text boxes and picture panels on it,
-    // at full device resolution.
-    QImage composedScreen() const;
     RollCall *rollCall() const { return m_rollCall.get(); }
     void setRollCall(std::unique_ptr<RollCall> r);
 
-    // ---- overlay operations ----
+    // The last thing the notice line said.
+    const QString &lastNotice() const { return m_lastNotice; }
+
+    // ---- overlay operations (the scene's, for the page on screen) ----
     void RestoreBackground();
-    // Snapshot, then every shape oldest first. Only the areas that changed since the
-    // last repaint are rebuilt; everywhere else the canvas already shows exactly that.
     void Repaint();
-    // Every shape drawn over the canvas as it is, oldest first. Drawing stops at the
-    // changed areas too: elsewhere the shapes are already on top.
     void DrawShapes();
-    // Areas where the canvas may differ from the snapshot with every shape on it,
-    // besides what the canvas itself recorded since the last repaint (a moved or
-    // removed shape's old place, for instance).
-    QRegion Dirty;
-    // The pixels under a drag outline, put back before the outline moves on.
-    QImage PreviewStrip;
-    QRect PreviewRect;
-    // A tool key pressed during a gesture; it takes effect at the release (0: none).
-    int PendingTool = 0;
 
     // ---- pointer handlers ----
     void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -148,15 +100,16 @@ public:
     void AbsentClick();
     void RestartRoundClick();
     void N14Click(); // move
-    void DeleteClick();
+    void DeleteClick(); // undo
+    void RedoClick();
     void N22Click(); // help
     void N26Click(); // about
     void N1Click();  // exit
 
     // ---- picture panel handlers (x, y in the panel's own pixels) ----
-    void Image0MouseDown(PicturePanel *sender, TMouseButton button, TShiftState shift, int x, int y);
-    void Image0MouseMove(PicturePanel *sender, TShiftState shift, int x, int y);
-    void Image0MouseUp(PicturePanel *sender, TMouseButton button, TShiftState shift, int x, int y);
+    void Image0MouseDown(PicturePanel *sender, TMouseButton button, TShiftState shift, int x, int y) override;
+    void Image0MouseMove(PicturePanel *sender, TShiftState shift, int x, int y) override;
+    void Image0MouseUp(PicturePanel *sender, TMouseButton button, TShiftState shift, int x, int y) override;
 
     // Pen width of a width item, for the menu and its tests.
     void setPenWidth(int width, const char *item);
@@ -171,6 +124,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
@@ -181,9 +135,14 @@ private:
     RollCall &ensureRollCall();
     void warmUpDrawing();
     void finishOpenGesture();
+    // After undo or redo: the newest item is current, the newest text box the one edited.
+    void afterHistoryStep();
 
-    QImage m_image;
-    RasterCanvas m_canvas;
+    std::unique_ptr<Scene> m_scene;
+    std::map<int, std::unique_ptr<ToolHandler>> m_tools;
+    QString m_lastNotice;
+    // The tool whose gesture is open, which gets its moves and release.
+    ToolHandler *m_gesture = nullptr;
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs *m_dialogs = nullptr;
     std::unique_ptr<RollCall> m_rollCall;

@@ -7,7 +7,7 @@
 #include "classroom/RollCall.h"
 #include "platform/Application.h"
 #include "resources/Icons.h"
-#include "shapes/ShapeTools.h"
+#include "scene/Scene.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -59,11 +59,11 @@ private:
 const MenuEntry kMenuTable[] = {
     {"N4", "清除屏幕", 0, 2, 10, "", &TForm1::N4Click},
     {"N6", "画笔粗细", 0, 2, 42, "", nullptr},
-    {"N7", "最大", 1, 2, 42, "", &TForm1::N7Click},
-    {"N8", "较大", 1, 2, 36, "", &TForm1::N8Click},
-    {"N9", "一般", 1, 2, 35, "", &TForm1::N9Click},
-    {"N10", "较小", 1, 2, 48, "", &TForm1::N10Click},
-    {"N11", "最小", 1, 2, 49, "", &TForm1::N11Click},
+    {"N7", "最大", 1, 2, 42, "", &TForm1::N7Click, MenuCheckable | MenuPenWidth},
+    {"N8", "较大", 1, 2, 36, "", &TForm1::N8Click, MenuCheckable | MenuPenWidth},
+    {"N9", "一般", 1, 2, 35, "", &TForm1::N9Click, MenuCheckable | MenuPenWidth | MenuChecked},
+    {"N10", "较小", 1, 2, 48, "", &TForm1::N10Click, MenuCheckable | MenuPenWidth},
+    {"N11", "最小", 1, 2, 49, "", &TForm1::N11Click, MenuCheckable | MenuPenWidth},
     {"N5", "画笔颜色", 0, 2, 21, "", &TForm1::N5Click},
     {"N13", "画笔类型", 0, 2, 33, "", nullptr},
     {"N16", "曲线", 1, 4, 0, "", &TForm1::N16Click},
@@ -83,10 +83,10 @@ const MenuEntry kMenuTable[] = {
     {"N30", "播放重点", 1, 2, 4, "", &TForm1::N30Click},
     {"N31", "播放文件", 1, 2, 56, "", &TForm1::N31Click},
     {"N29", "-", 1, 0, -1, "", nullptr},
-    {"N28", "随机提问", 1, 2, 40, "", &TForm1::N28Click},
+    {"N28", "随机提问", 1, 2, 40, "", &TForm1::N28Click, MenuKeepsRollCall},
     {"N32", "-", 1, 0, -1, "", nullptr},
     {"N33", "字体设置", 1, 0, -1, "", &TForm1::N33Click},
-    {"N35", "采集存储", 1, 0, -1, "", &TForm1::N35Click},
+    {"N35", "采集存储", 1, 0, -1, "", &TForm1::N35Click, MenuCheckable | MenuOwnsCheck},
     {"RollCallSeparator", "-", 1, 0, -1, "", nullptr},
     {"ChooseClass", "选择班级…", 1, 0, -1, "", &TForm1::ChooseClassClick},
     {"Absence", "缺席设置…", 1, 0, -1, "", &TForm1::AbsentClick},
@@ -97,6 +97,8 @@ const MenuEntry kMenuTable[] = {
     {"N22", "帮助", 0, 2, 57, "", &TForm1::N22Click},
     {"N25", "使用说明", 1, 4, 9, "", nullptr},
     {"N26", "关于", 1, 4, 10, "", &TForm1::N26Click},
+    {"More", "更多", 0, 0, -1, "", nullptr},
+    {"Redo", "重做", 1, 0, -1, "Ctrl+Y; Ctrl+Shift+Z", &TForm1::RedoClick},
     {"N21", "-", 0, 0, -1, "", nullptr},
     {"N1", "退出", 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
 };
@@ -128,22 +130,28 @@ void TForm1::buildMenu()
         if (e.imageIndex >= 0)
             action->setIcon(Icons::imageListIcon(e.imageList, e.imageIndex));
         if (*e.shortcut) {
-            action->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut)));
+            action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(e.shortcut)));
             // The labelled keys work with the menu closed too; a focused text box
             // keeps its own undo and cut keys.
             action->setShortcutContext(Qt::WindowShortcut);
             addAction(action);
         }
+        if (e.flags & MenuCheckable) {
+            action->setCheckable(true);
+            action->setChecked(e.flags & MenuChecked);
+        }
+        if (e.flags & MenuPenWidth)
+            widths->addAction(action);
         if (e.handler) {
             const auto handler = e.handler;
-            // "采集存储" toggles its own check mark in its handler, so the toggle Qt
-            // applies before emitting triggered is taken back first.
-            const bool ownsCheck = handler == &TForm1::N35Click;
-            connect(action, &QAction::triggered, this, [this, handler, action, ownsCheck] {
+            // An item whose handler toggles its own check mark has the toggle Qt applies
+            // before emitting triggered taken back first.
+            const bool ownsCheck = e.flags & MenuOwnsCheck;
+            const bool keepsRollCall = e.flags & MenuKeepsRollCall;
+            connect(action, &QAction::triggered, this, [this, handler, action, ownsCheck, keepsRollCall] {
                 if (ownsCheck)
                     action->setChecked(!action->isChecked());
-                // A second roll call while one runs is ignored rather than restarted.
-                if (handler != &TForm1::N28Click)
+                if (!keepsRollCall)
                     interruptRollCall();
                 // Caught here, not in the application's notify: an exception must not
                 // unwind through Qt's signal delivery, which skips Qt's own clean-up.
@@ -157,13 +165,6 @@ void TForm1::buildMenu()
             });
         }
     }
-    for (const char *name : {"N7", "N8", "N9", "N10", "N11"}) {
-        QAction *a = menuAction(name);
-        a->setCheckable(true);
-        widths->addAction(a);
-    }
-    menuAction("N9")->setChecked(true);
-    menuAction("N35")->setCheckable(true);
     // Icons show at 32x32 in the menu and every submenu.
     auto *style = new MenuIconStyle;
     style->setParent(PopupMenu1);
@@ -194,7 +195,7 @@ void TForm1::interruptRollCall()
 
 void TForm1::setPenWidth(int width, const char *item)
 {
-    m_canvas.Pen.Width = width;
+    canvas().Pen.Width = width;
     if (QAction *a = menuAction(item))
         a->setChecked(true);
 }
@@ -210,7 +211,7 @@ void TForm1::N5Click()
     TColor c = ColorDialog1Color;
     if (m_dialogs->chooseColor(c)) {
         ColorDialog1Color = c;
-        m_canvas.Pen.Color = c;
+        canvas().Pen.Color = c;
     }
 }
 
@@ -257,7 +258,23 @@ void TForm1::N35Click()
         a->setChecked(!a->isChecked());
 }
 
-void TForm1::DeleteClick() { ShapeTools::Cancel(*this); }
+void TForm1::DeleteClick()
+{
+    // A gesture in progress is not a step yet; undoing under it would pull the page
+    // from beneath the tool.
+    if (Pressed || PenDown)
+        return;
+    if (m_scene->undo())
+        afterHistoryStep();
+}
+
+void TForm1::RedoClick()
+{
+    if (Pressed || PenDown)
+        return;
+    if (m_scene->redo())
+        afterHistoryStep();
+}
 void TForm1::N22Click() {}
 void TForm1::N1Click() { close(); }
 

@@ -6,14 +6,23 @@
 
 class TForm1;
 
+enum MenuFlag : unsigned {
+    MenuCheckable = 1,     // shows a check mark
+    MenuPenWidth = 2,      // one of the exclusive pen widths
+    MenuOwnsCheck = 4,     // the handler toggles the check mark itself
+    MenuKeepsRollCall = 8, // a roll call under way goes on (choosing it again is ignored)
+    MenuChecked = 16,      // checked at start
+};
+
 struct MenuEntry {
     const char *name;     // component name, also the action's object name
     const char *caption;  // "-" for a separator
     int depth;            // 0 top level, 1 inside the submenu opened by the last depth-0 item
     int imageList;        // 2 or 4; 0 for no icon
     int imageIndex;       // -1 for no icon
-    const char *shortcut; // "" for none
+    const char *shortcut; // "" for none; more keys after "; " act too, the first is shown
     void (TForm1::*handler)(); // null for no action
+    unsigned flags = 0;        // MenuFlag bits
 };
 
 extern const MenuEntry kMenuTable[];

@@ -2,6 +2,7 @@
 #include "ScreenCommands.h"
 
 #include "Form1.h"
+#include "scene/Scene.h"
 #include "platform/Canvas.h"
 #include "platform/SaveFile.h"
 #include "resources/Icons.h"
@@ -51,12 +52,10 @@ namespace {
 
 void showBoard(TForm1 &form, TColor surface, TColor ink)
 {
-    form.BoardMode = true;
-    RasterCanvas &c = form.canvas();
-    c.Draw(0, 0, form.Background);
     form.Tool = ToolPen;
+    form.scene().openBoard(surface);
+    RasterCanvas &c = form.canvas();
     c.Brush.SetColor(surface);
-    c.FillRect(c.ClipRect());
     c.Pen.Color = ink;
 }
 
@@ -64,15 +63,18 @@ void showBoard(TForm1 &form, TColor surface, TColor ink)
 
 void TForm1::N4Click()
 {
-    BoardMode = false;
     ShapeToolChosen = false;
     Tool = ToolPen;
-    m_canvas.Pen.Color = ColorDialog1Color;
-    if (EditBox && !EditBox->text().isEmpty()) {
-        EditBox->setText(QString());
-        EditBox->hide();
+    canvas().Pen.Color = ColorDialog1Color;
+    // Every item of the page goes, as one step (text boxes hide with their shapes and
+    // come back with their text on undo). A board ends and the desktop page returns.
+    m_scene->clearPage();
+    if (BoardMode) {
+        m_scene->showDesktop();
+    } else {
+        m_scene->invalidate();
+        m_scene->Repaint();
     }
-    m_canvas.Draw(0, 0, Background);
 }
 
 void TForm1::N15Click() { showBoard(*this, clWhite, clBlack); }
@@ -91,5 +93,5 @@ void TForm1::N12Click()
 
 void TForm1::N26Click()
 {
-    ScreenCommands::DrawAbout(m_canvas, width(), height(), Icons::aboutPicture(m_image.devicePixelRatio()));
+    ScreenCommands::DrawAbout(canvas(), width(), height(), Icons::aboutPicture(canvasImage().devicePixelRatio()));
 }

@@ -11,8 +11,9 @@
 #include <cstring>
 #include <string>
 
+// The version comes from the build (the CMake project version) and nowhere else.
 #ifndef QUORVEL_VERSION
-#define QUORVEL_VERSION "1.0"
+#error "QUORVEL_VERSION must be defined by the build"
 #endif
 
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/Canvas.h"
 #include "shapes/ShapeTools.h"
 #include "shapes/Unit.h"
-#include "shapes/UnitLink.h"
+#include "scene/UnitLink.h"
 
 #include <QApplication>
 #include <QDir>
@@ -167,7 +167,8 @@ void BM_MoveStep(benchmark::State &state)
     form->Shapes->Add(rect);
     form->Repaint();
     form->Tool = ToolMove;
-    ShapeTools::Press(*form, 960, 500);
+    MoveTool tool;
+    tool.Press(*form, 960, 500);
     if (form->CurrentShape != rect) {
         state.SkipWithError("the rectangle was not picked");
         return;
@@ -177,14 +178,14 @@ void BM_MoveStep(benchmark::State &state)
     for (auto _ : state) {
         form->LastX = 960;
         form->LastY = 500;
-        ShapeTools::Move(*form, ssLeft, 960 + 6 * dir, 500 + 4 * dir);
+        tool.Move(*form, ssLeft, 960 + 6 * dir, 500 + 4 * dir);
         dir = -dir;
     }
     record(state, "move step", Clock::now() - start);
     const auto it = g_nsPerIteration.find("full repaint");
     if (it != g_nsPerIteration.end())
         state.counters["x_full_repaint"] = g_nsPerIteration["move step"] / it->second;
-    ShapeTools::Release(*form, 960, 500);
+    tool.Release(*form, 960, 500);
     form->Pressed = false;
 }
 BENCHMARK(BM_MoveStep)->Unit(benchmark::kMicrosecond);

@@ -5,17 +5,18 @@
 
 #include "CaptureGeometry.h"
 #include "PicturePanel.h"
-#include "app/Form1.h"
+#include "scene/Scene.h"
+
+#include <QWidget>
 
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 
-namespace CaptureTool {
-
 using namespace CaptureGeometry;
+using namespace CaptureTool;
 
-void Press(TForm1 &form, int x, int y)
+void RegionCaptureTool::Press(Host &form, int x, int y)
 {
     form.Pressed = true;
     form.RubberBand = true;
@@ -26,7 +27,7 @@ void Press(TForm1 &form, int x, int y)
     c.Rectangle(x, y, x, y);
 }
 
-void Move(TForm1 &form, int x, int y)
+void RegionCaptureTool::Move(Host &form, TShiftState, int x, int y)
 {
     if (!form.RubberBand)
         return;
@@ -36,7 +37,7 @@ void Move(TForm1 &form, int x, int y)
     form.RubberEnd = {x, y};
 }
 
-void Release(TForm1 &form, int x, int y)
+void RegionCaptureTool::Release(Host &form, int x, int y)
 {
     Canvas &c = form.canvas();
     // The outline is removed where it was last drawn, which need not be the release
@@ -56,7 +57,7 @@ void Release(TForm1 &form, int x, int y)
     auto *panel = new PicturePanel(&form, picture);
     panel->setGeometry(0, 0, captureWidth(framed), captureHeight(framed));
     panel->show();
-    form.Panels.emplace_back(panel);
+    form.addPanel(panel);
 
     if (!form.captureStorageChecked())
         return;
@@ -67,6 +68,8 @@ void Release(TForm1 &form, int x, int y)
         std::fprintf(stderr, "quorvel: capture not saved to %s: %s\n", qPrintable(saved.fileName),
                      qPrintable(saved.error));
 }
+
+namespace CaptureTool {
 
 QImage cutPicture(const QImage &screen, const TRect &framed)
 {

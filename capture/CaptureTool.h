@@ -2,17 +2,19 @@
 // with optional auto-save to numbered bitmap files.
 #pragma once
 
-#include "platform/Types.h"
+#include "scene/Host.h"
 
 #include <QImage>
 #include <QString>
 
-class TForm1;
+class RegionCaptureTool : public ToolHandler {
+public:
+    void Press(Host &host, int x, int y) override;
+    void Move(Host &host, TShiftState shift, int x, int y) override;
+    void Release(Host &host, int x, int y) override;
+};
 
 namespace CaptureTool {
-void Press(TForm1 &form, int x, int y);
-void Move(TForm1 &form, int x, int y);
-void Release(TForm1 &form, int x, int y);
 
 // The panel's picture: the framed region of a screen picture less its far column and
 // row, in the screen's device pixels and with its pixel ratio. Null for an empty capture.

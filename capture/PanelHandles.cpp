@@ -4,7 +4,7 @@
 
 #include "CaptureGeometry.h"
 #include "PicturePanel.h"
-#include "app/Form1.h"
+#include "scene/Host.h"
 
 namespace PanelHandles {
 
@@ -20,7 +20,7 @@ PanelBounds boundsOf(const QWidget *panel)
 
 } // namespace
 
-void MouseDown(TForm1 &form, PicturePanel *panel, TMouseButton button, TShiftState shift, int x, int y)
+void MouseDown(Host &form, PicturePanel *panel, TMouseButton button, TShiftState shift, int x, int y)
 {
     if (!panel || button != mbLeft || !(shift & ssLeft))
         return;
@@ -34,7 +34,7 @@ void MouseDown(TForm1 &form, PicturePanel *panel, TMouseButton button, TShiftSta
     form.DragMode = dragModeFor(panel->cursor().shape(), x, y);
 }
 
-void MouseMove(TForm1 &form, PicturePanel *panel, TShiftState, int x, int y)
+void MouseMove(Host &form, PicturePanel *panel, TShiftState, int x, int y)
 {
     if (!panel)
         return;
@@ -52,7 +52,7 @@ void MouseMove(TForm1 &form, PicturePanel *panel, TShiftState, int x, int y)
         panel->setGeometry(next.Left, next.Top, next.Width, next.Height);
 }
 
-void MouseUp(TForm1 &form, PicturePanel *, TMouseButton, TShiftState, int, int)
+void MouseUp(Host &form, PicturePanel *, TMouseButton, TShiftState, int, int)
 {
     form.DragMode = DragIdle;
 }

@@ -3,11 +3,11 @@
 
 #include "platform/Types.h"
 
-class TForm1;
+class Host;
 class PicturePanel;
 
 namespace PanelHandles {
-void MouseDown(TForm1 &form, PicturePanel *panel, TMouseButton button, TShiftState shift, int x, int y);
-void MouseMove(TForm1 &form, PicturePanel *panel, TShiftState shift, int x, int y);
-void MouseUp(TForm1 &form, PicturePanel *panel, TMouseButton button, TShiftState shift, int x, int y);
+void MouseDown(Host &form, PicturePanel *panel, TMouseButton button, TShiftState shift, int x, int y);
+void MouseMove(Host &form, PicturePanel *panel, TShiftState shift, int x, int y);
+void MouseUp(Host &form, PicturePanel *panel, TMouseButton button, TShiftState shift, int x, int y);
 } // namespace PanelHandles

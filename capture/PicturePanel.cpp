@@ -1,13 +1,13 @@
 // Picture panel widget: paints its capture stretched smoothly over its whole area and
 // passes its pointer events, in its own pixels, to the overlay's panel handlers.
 #include "PicturePanel.h"
-#include "app/Form1.h"
+#include "scene/Host.h"
 #include "platform/MouseInput.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-PicturePanel::PicturePanel(TForm1 *form, const QImage &picture) : QWidget(form), m_form(form), m_picture(picture)
+PicturePanel::PicturePanel(Host *host, const QImage &picture) : QWidget(host->overlay()), m_form(host), m_picture(picture)
 {
     setObjectName(QStringLiteral("Image0"));
     setMouseTracking(true);

@@ -5,12 +5,12 @@
 #include <QImage>
 #include <QWidget>
 
-class TForm1;
+class Host;
 
 class PicturePanel : public QWidget {
     Q_OBJECT
 public:
-    PicturePanel(TForm1 *form, const QImage &picture);
+    PicturePanel(Host *host, const QImage &picture);
     const QImage &picture() const { return m_picture; }
 
 protected:
@@ -20,6 +20,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    TForm1 *m_form;
+    Host *m_form;
     QImage m_picture;
 };

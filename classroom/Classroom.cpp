@@ -4,7 +4,8 @@
 
 #include "ListFile.h"
 #include "Player.h"
-#include "app/Form1.h"
+#include "scene/Host.h"
+#include "scene/Scene.h"
 
 #include <QFileInfo>
 
@@ -14,26 +15,26 @@ namespace {
 
 const QString kErrorCaption = QStringLiteral("错误");
 
-bool PagePrompt(TForm1 &form)
+bool PagePrompt(Host &form)
 {
     return form.dialogs().pagePrompt(QStringLiteral("下一屏"));
 }
 
 } // namespace
 
-QString LessonFilePath(const TForm1 &form)
+QString LessonFilePath(const Host &form)
 {
     return form.ExeDir + QStringLiteral("classdata/import.txt");
 }
 
-void ChooseFont(TForm1 &form)
+void ChooseFont(Host &form)
 {
     FontChoice chosen = form.FontDialog1;
     if (form.dialogs().chooseFont(chosen))
         form.FontDialog1 = chosen;
 }
 
-void Stamp(TForm1 &form)
+void Stamp(Host &form)
 {
     Canvas &canvas = form.canvas();
     canvas.Font.Charset = GB2312_CHARSET;
@@ -43,7 +44,7 @@ void Stamp(TForm1 &form)
     canvas.TextOut(form.LastX, form.LastY, QStringLiteral("重点"));
 }
 
-void PlayKeyPoints(TForm1 &form)
+void PlayKeyPoints(Host &form)
 {
     Canvas &canvas = form.canvas();
     const int step = Player::BeginPage(canvas, form.FontDialog1);
@@ -61,7 +62,7 @@ void PlayKeyPoints(TForm1 &form)
     Player::PlayLines(canvas, lines, step, form.FontDialog1.Color, [&form] { return PagePrompt(form); });
 }
 
-void PlayFile(TForm1 &form)
+void PlayFile(Host &form)
 {
     QString path;
     if (!form.dialogs().openFile(QStringLiteral("文本文件|*.txt"), QStringLiteral("txt"), path)) {

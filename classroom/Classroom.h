@@ -3,15 +3,15 @@
 
 #include <QString>
 
-class TForm1;
+class Host;
 
 namespace Classroom {
-void ChooseFont(TForm1 &form);    // "字体设置"
-void Stamp(TForm1 &form);         // "标注重点"
-void PlayKeyPoints(TForm1 &form); // "播放重点"
-void PlayFile(TForm1 &form);      // "播放文件"
+void ChooseFont(Host &form);    // "字体设置"
+void Stamp(Host &form);         // "标注重点"
+void PlayKeyPoints(Host &form); // "播放重点"
+void PlayFile(Host &form);      // "播放文件"
 
 // Where the lesson list lives, under the form's data directory (the class list is the
 // roll call's: see RollFiles).
-QString LessonFilePath(const TForm1 &form);
+QString LessonFilePath(const Host &form);
 } // namespace Classroom

@@ -5,7 +5,8 @@
 #include "RollCall.h"
 
 #include "Player.h"
-#include "app/Form1.h"
+#include "scene/Host.h"
+#include "scene/Scene.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -101,15 +102,17 @@ RollCall::~RollCall()
     stop();
 }
 
-void RollCall::notify(const QString &text) const
+void RollCall::notify(const QString &text)
 {
     if (m_notice)
         m_notice(text);
+    else if (m_host)
+        m_host->showNotice(text);
     else
         std::fprintf(stderr, "quorvel: %s\n", text.toLocal8Bit().constData());
 }
 
-RollSession &RollCall::session(const TForm1 &form)
+RollSession &RollCall::session(const Host &form)
 {
     if (!m_session || m_session->dataDir() != form.ExeDir) {
         m_session = std::make_unique<RollSession>(
@@ -119,7 +122,7 @@ RollSession &RollCall::session(const TForm1 &form)
     return *m_session;
 }
 
-bool RollCall::loadClass(TForm1 &form, QString &path, ListFile::Lines &lines)
+bool RollCall::loadClass(Host &form, QString &path, ListFile::Lines &lines)
 {
     QString chosen = m_unsavedChoice;
     if (chosen.isEmpty())
@@ -141,10 +144,11 @@ bool RollCall::loadClass(TForm1 &form, QString &path, ListFile::Lines &lines)
     return true;
 }
 
-void RollCall::start(TForm1 &form)
+void RollCall::start(Host &form)
 {
     if (m_running)
         return;
+    m_host = &form;
     Canvas &canvas = form.canvas();
     canvas.Font.Charset = GB2312_CHARSET;
     canvas.Font.Name = QStringLiteral("黑体");
@@ -249,8 +253,9 @@ void RollCall::stop()
         finish();
 }
 
-void RollCall::chooseClass(TForm1 &form)
+void RollCall::chooseClass(Host &form)
 {
+    m_host = &form;
     QString current = m_unsavedChoice;
     if (current.isEmpty())
         current = RollFiles::ClassList(form.ExeDir);
@@ -279,8 +284,9 @@ void RollCall::chooseClass(TForm1 &form)
         notify(QStringLiteral("班级：%1，%2 名学生").arg(QFileInfo(path).fileName()).arg(students));
 }
 
-void RollCall::editAbsent(TForm1 &form)
+void RollCall::editAbsent(Host &form)
 {
+    m_host = &form;
     QString path;
     ListFile::Lines lines;
     if (!loadClass(form, path, lines))
@@ -310,8 +316,9 @@ void RollCall::editAbsent(TForm1 &form)
                        : QStringLiteral("今天缺席 %1 人，随机提问不会叫到他们").arg(absent));
 }
 
-void RollCall::restartRound(TForm1 &form)
+void RollCall::restartRound(Host &form)
 {
+    m_host = &form;
     QString path;
     ListFile::Lines lines;
     if (!loadClass(form, path, lines))

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-class TForm1;
+class Host;
 
 // Runs the roll call's next step later. The program uses a Qt timer; tests fire the
 // steps themselves.
@@ -64,19 +64,19 @@ public:
     RollCall &operator=(const RollCall &) = delete;
 
     // Where notices for the teacher go (the class called from, a file that could not
-    // be written); without one they go to the standard error stream.
+    // be written); without one they go to the host's notice line.
     void setNotice(std::function<void(const QString &)> notice) { m_notice = std::move(notice); }
     // The clock for absence marks and the history (the system clock by default).
     void setNow(std::function<QDateTime()> now) { m_now = std::move(now); }
 
     // Starts a roll call on the form; ignored while one is running.
-    virtual void start(TForm1 &form);
+    virtual void start(Host &form);
     // "选择班级…": any list file becomes the class list from now on.
-    void chooseClass(TForm1 &form);
+    void chooseClass(Host &form);
     // "缺席设置…": marks who is absent for the rest of the day.
-    void editAbsent(TForm1 &form);
+    void editAbsent(Host &form);
     // "重新开始本轮": a new round at once.
-    void restartRound(TForm1 &form);
+    void restartRound(Host &form);
     virtual bool running() const { return m_running; }
     // Ends a running roll call where it is; the name on show stays.
     virtual void stop();
@@ -91,9 +91,9 @@ private:
     void finish();
     // The class list of the form's data folder, loaded; false when it is missing or
     // cannot be read, after telling the teacher.
-    bool loadClass(TForm1 &form, QString &path, ListFile::Lines &lines);
-    RollSession &session(const TForm1 &form);
-    void notify(const QString &text) const;
+    bool loadClass(Host &form, QString &path, ListFile::Lines &lines);
+    RollSession &session(const Host &form);
+    void notify(const QString &text);
 
     std::unique_ptr<RollCallClock> m_clock;
     std::unique_ptr<RandomSource> m_random;
@@ -101,7 +101,8 @@ private:
     std::function<QDateTime()> m_now;
     std::unique_ptr<RollSession> m_session;
     QString m_unsavedChoice; // a class chosen when the settings file could not be written
-    TForm1 *m_form = nullptr;
+    Host *m_host = nullptr;  // the window of the command in progress, for notices
+    Host *m_form = nullptr;
     bool m_running = false;
     std::size_t m_called = NoLine;
     QStringList m_names;     // the names to flash, the called one last
@@ -112,7 +113,7 @@ private:
     // The name left in the corner by the last roll call: where, on which window, its
     // pixels and the pixels it covers.
     TRect m_left;
-    const TForm1 *m_leftOn = nullptr;
+    const Host *m_leftOn = nullptr;
     QImage m_leftDrawn;
     QImage m_leftUnder;
 };

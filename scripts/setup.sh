@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Quorvel needs on Debian 12, if missing.
-# Runs apt-get as root, or through sudo otherwise. Safe to run again.
+# Outside the repository it writes only:
+#  - the Debian packages listed below, through apt-get (and apt's package lists);
+#  - /etc/fonts/conf.d/65-quorvel-cjk.conf, the alias that lets the face names
+#    "黑体" and "宋体" resolve to the installed CJK font.
+# Runs as root, or through sudo without a password; it never waits for input and
+# stops with a message when it cannot get root. Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,12 +16,20 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb x11-utils xauth
-  imagemagick
+  imagemagick file
+  lintian man-db fakeroot
   fonts-wqy-microhei fontconfig
 )
 
 as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    sudo -n "$@"
+  else
+    echo "setup: this needs root; run it as root: sudo bash scripts/setup.sh" >&2
+    exit 1
+  fi
 }
 
 missing=()
@@ -25,14 +38,16 @@ for p in "${packages[@]}"; do
   [ "$status" = "install ok installed" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
+  echo "setup: installing Debian packages: ${missing[*]}"
   as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold "${missing[@]}" </dev/null
 fi
 
-# "黑体" and "宋体" resolve to the installed CJK face.
+# "黑体" and "宋体" resolve to the installed CJK face. fontconfig reads this at each
+# program's start; its font cache does not depend on it.
 conf=/etc/fonts/conf.d/65-quorvel-cjk.conf
 if ! cmp -s resources/fontconfig/65-quorvel-cjk.conf "$conf" 2>/dev/null; then
+  echo "setup: writing $conf (face-name alias for 黑体 and 宋体)"
   as_root install -m 0644 resources/fontconfig/65-quorvel-cjk.conf "$conf"
-  as_root fc-cache -f >/dev/null 2>&1 || true
 fi

@@ -1,5 +1,5 @@
-// The press, move and release steps of the move, line, rectangle, ellipse, text,
-// closed-line and arrow tools, and the cancel command.
+// The press, move and release steps of the pen, move, line, rectangle, ellipse, text,
+// closed-line and arrow tools.
 //
 // Drag outlines are previews: the pixels under an outline are saved before it is
 // drawn and put back before it moves, so a drag leaves nothing behind, on a board
@@ -7,10 +7,11 @@
 #include "ShapeTools.h"
 
 #include "Unit.h"
-#include "UnitLink.h"
-#include "app/Form1.h"
+#include "scene/Scene.h"
+#include "scene/UnitLink.h"
 
 #include <QLineEdit>
+#include <QWidget>
 #include <cmath>
 #include <cstring>
 
@@ -31,29 +32,32 @@ QRect deviceRect(const QRect &logical, const QImage &image)
 }
 
 // Puts back the pixels the last outline covered.
-void hidePreview(TForm1 &form)
+void hidePreview(Host &host)
 {
-    if (form.PreviewRect.isEmpty())
+    Scene &scene = host.scene();
+    if (scene.PreviewRect.isEmpty())
         return;
-    QImage &image = form.canvasImage();
-    const QRect dev = deviceRect(form.PreviewRect, image);
-    const QImage &strip = form.PreviewStrip;
+    QImage &image = scene.image();
+    const QRect dev = deviceRect(scene.PreviewRect, image);
+    const QImage &strip = scene.PreviewStrip;
     if (dev.size() == strip.size() && image.depth() == strip.depth()) {
         const int bytes = image.depth() / 8;
         for (int y = 0; y < dev.height(); ++y)
             std::memcpy(image.scanLine(dev.top() + y) + std::size_t(dev.left()) * bytes, strip.constScanLine(y),
                         std::size_t(dev.width()) * bytes);
     }
-    form.update(form.PreviewRect);
-    form.PreviewRect = QRect();
-    form.PreviewStrip = QImage();
+    if (QWidget *overlay = host.overlay())
+        overlay->update(scene.PreviewRect);
+    scene.PreviewRect = QRect();
+    scene.PreviewStrip = QImage();
 }
 
 // Draws the shape as an outline that hidePreview can take away again. Boxes are
 // hollow, as the finished shape will be.
-void showPreview(TForm1 &form, Unit *shape)
+void showPreview(Host &host, Unit *shape)
 {
-    RasterCanvas &canvas = form.canvas();
+    Scene &scene = host.scene();
+    RasterCanvas &canvas = scene.canvas();
     canvas.Brush.SetStyle(bsClear);
     const QRect bounds = shape->Bounds();
     if (bounds.isEmpty()) {
@@ -61,218 +65,242 @@ void showPreview(TForm1 &form, Unit *shape)
         shape->Draw(canvas);
         return;
     }
-    const QRect area = bounds.intersected(QRect(0, 0, form.ScreenRect.Width(), form.ScreenRect.Height()));
+    const QRect area = bounds.intersected(QRect(0, 0, host.ScreenRect.Width(), host.ScreenRect.Height()));
     if (area.isEmpty())
         return;
     // What the canvas recorded so far is still owed to the next repaint; the outline
     // itself is not, since it is taken away before anything else is drawn.
-    form.Dirty += canvas.takeDamage();
-    QImage &image = form.canvasImage();
-    form.PreviewStrip = image.copy(deviceRect(area, image));
-    form.PreviewRect = area;
+    scene.Dirty += canvas.takeDamage();
+    QImage &image = scene.image();
+    scene.PreviewStrip = image.copy(deviceRect(area, image));
+    scene.PreviewRect = area;
     shape->Draw(canvas);
     canvas.takeDamage();
 }
 
-Unit *newShape(int tool)
-{
-    switch (tool) {
-    case ToolLine:
-        return new UnitLine;
-    case ToolRect:
-        return new UnitRect;
-    case ToolEllipse:
-        return new UnitCecle;
-    case ToolText:
-        return new UnitText;
-    case ToolChain:
-        return new Unitpoint;
-    case ToolArrow:
-        return new Unittop;
-    default:
-        return nullptr;
-    }
-}
-
-// The box of the newest text shape still in the ring, or null.
-QLineEdit *newestTextBox(const UnitLink &ring)
-{
-    const sUnit *n = ring.Head;
-    if (!n)
-        return nullptr;
-    do {
-        if (auto *t = dynamic_cast<UnitText *>(n->Shape); t && t->Box)
-            return t->Box;
-        n = n->Next;
-    } while (n != ring.Head);
-    return nullptr;
-}
-
 } // namespace
 
-namespace ShapeTools {
+// ---- the freehand pen ----
 
-void Press(TForm1 &form, int x, int y)
+void PenTool::Press(Host &host, int x, int y)
 {
-    if (form.Tool == ToolMove) {
-        form.CurrentShape = form.Shapes->FindAt(x, y);
-        if (form.CurrentShape)
-            form.Pressed = true;
+    Abandon(host);
+    host.PenDown = true;
+    RasterCanvas &canvas = host.canvas();
+    canvas.MoveTo(x, y);
+    m_stroke = new UnitStroke;
+    m_stroke->Pen = canvas.Pen;
+    m_stroke->AddPoint(x, y);
+}
+
+void PenTool::Move(Host &host, TShiftState, int x, int y)
+{
+    if (!host.PenDown || !m_stroke)
+        return;
+    host.canvas().LineTo(x, y);
+    m_stroke->AddPoint(x, y);
+}
+
+void PenTool::Release(Host &host, int, int)
+{
+    UnitStroke *stroke = m_stroke;
+    m_stroke = nullptr;
+    if (!stroke)
+        return;
+    // A click without movement leaves no mark, and no item.
+    if (stroke->Points().size() < 2) {
+        delete stroke;
         return;
     }
-    if (form.Tool == ToolText && !form.TextArmed)
-        return;
-    Unit *shape = newShape(form.Tool);
+    stroke->Finish();
+    host.scene().addItems({stroke});
+}
+
+void PenTool::Abandon(Host &)
+{
+    delete m_stroke;
+    m_stroke = nullptr;
+}
+
+// ---- move ----
+
+void MoveTool::Press(Host &host, int x, int y)
+{
+    host.CurrentShape = host.Shapes->FindAt(x, y);
+    m_dx = m_dy = 0;
+    if (host.CurrentShape)
+        host.Pressed = true;
+}
+
+void MoveTool::Move(Host &host, TShiftState, int x, int y)
+{
+    Unit *shape = host.CurrentShape;
     if (!shape)
         return;
-    shape->Pen = form.canvas().Pen;
+    Scene &scene = host.scene();
+    const int dx = x - host.LastX, dy = y - host.LastY;
+    scene.Dirty += shape->Bounds();
+    shape->MoveBy(dx, dy);
+    m_dx += dx;
+    m_dy += dy;
+    scene.Dirty += shape->Bounds();
+    scene.Repaint();
+    host.canvas().Brush.SetStyle(bsClear);
+    shape->Draw(host.canvas()); // on top of the others while it is dragged
+}
+
+void MoveTool::Release(Host &host, int, int)
+{
+    Unit *shape = host.CurrentShape;
+    if (!shape)
+        return;
+    host.scene().DrawShapes();
+    host.scene().itemMoved(shape, m_dx, m_dy);
+}
+
+// ---- two-point shapes ----
+
+void TwoPointTool::Press(Host &host, int x, int y)
+{
+    Unit *shape = make();
+    shape->Pen = host.canvas().Pen;
     shape->SetStart(x, y);
     shape->SetEnd(x, y);
-    form.CurrentShape = shape;
-    form.Pressed = true;
-    if (auto *text = dynamic_cast<UnitText *>(shape)) {
-        auto *box = new QLineEdit(&form);
-        box->setGeometry(x, y, 0, 0);
-        box->show();
-        text->Box = box;
-        text->Armed = &form.TextArmed;
-        form.EditBox = box;
-    }
-    if (form.Tool == ToolChain)
-        form.ChainPoint = {x, y}; // each closed line starts where it is pressed
-    // A line or rectangle of no extent paints nothing, so the press shows no outline.
+    host.CurrentShape = shape;
+    host.Pressed = true;
+    // A shape of no extent paints nothing, so the press shows no outline.
 }
 
-void Move(TForm1 &form, TShiftState shift, int x, int y)
+void TwoPointTool::Move(Host &host, TShiftState, int x, int y)
 {
-    Unit *shape = form.CurrentShape;
+    Unit *shape = host.CurrentShape;
     if (!shape)
         return;
-    RasterCanvas &canvas = form.canvas();
-    switch (form.Tool) {
-    case ToolMove: {
-        const int dx = x - form.LastX, dy = y - form.LastY;
-        if (form.BoardMode) {
-            // Board pixels are never restored, so the shape follows the pointer as an
-            // outline and lands at the release.
-            hidePreview(form);
-            form.Dirty += shape->Bounds();
-            shape->MoveBy(dx, dy);
-            form.Dirty += shape->Bounds();
-            showPreview(form, shape);
-        } else {
-            form.Dirty += shape->Bounds();
-            shape->MoveBy(dx, dy);
-            form.Dirty += shape->Bounds();
-            form.Repaint();
-            shape->Draw(canvas); // on top of the others while it is dragged
-        }
-        break;
-    }
-    case ToolLine:
-    case ToolRect:
-    case ToolEllipse:
-    case ToolText:
-        hidePreview(form);
-        shape->SetEnd(x, y);
-        showPreview(form, shape);
-        break;
-    case ToolChain:
-        if (!(shift & ssLeft))
-            break;
-        canvas.MoveTo(form.ChainPoint.x, form.ChainPoint.y);
-        canvas.LineTo(x, y);
-        form.ChainPoint = {x, y};
-        break;
-    default:
-        break;
-    }
+    hidePreview(host);
+    shape->SetEnd(x, y);
+    showPreview(host, shape);
 }
 
-void Release(TForm1 &form, int x, int y)
+void TwoPointTool::Release(Host &host, int x, int y)
 {
-    Unit *shape = form.CurrentShape;
+    Unit *shape = host.CurrentShape;
     if (!shape)
         return;
-    RasterCanvas &canvas = form.canvas();
-    hidePreview(form);
-    switch (form.Tool) {
-    case ToolMove:
-        form.DrawShapes();
-        break;
-    case ToolLine:
-    case ToolRect:
-    case ToolEllipse:
-        shape->SetEnd(x, y);
-        form.Shapes->Add(shape);
-        form.Dirty += shape->Bounds();
-        if (form.BoardMode) {
-            canvas.Brush.SetStyle(bsClear);
-            shape->Draw(canvas);
-        } else {
-            form.Repaint();
-        }
-        break;
-    case ToolText: {
-        shape->SetEnd(x, y);
-        shape->Draw(canvas);
-        form.Shapes->Add(shape);
-        if (QLineEdit *box = static_cast<UnitText *>(shape)->Box)
-            box->setFocus();
-        if (!form.BoardMode)
-            form.RestoreBackground();
-        form.TextArmed = false;
-        break;
-    }
-    case ToolChain:
-        shape->SetEnd(x, y);
-        shape->Draw(canvas);
-        form.Shapes->Add(shape);
-        form.Dirty += shape->Bounds();
-        form.ChainDone = true;
-        break;
-    case ToolArrow:
-        shape->SetEnd(x, y);
-        shape->Draw(canvas);
-        form.Shapes->Add(shape);
-        form.Dirty += shape->Bounds();
-        break;
-    default:
-        break;
+    hidePreview(host);
+    shape->SetEnd(x, y);
+    finish(host, shape);
+}
+
+void TwoPointTool::finish(Host &host, Unit *shape)
+{
+    Scene &scene = host.scene();
+    scene.addItems({shape});
+    if (host.BoardMode) {
+        // The board keeps whatever else is on it (stamps, player pages) until a repaint.
+        host.canvas().Brush.SetStyle(bsClear);
+        shape->Draw(host.canvas());
+    } else {
+        scene.Repaint();
     }
 }
 
-void Cancel(TForm1 &form)
+void TwoPointTool::Abandon(Host &host)
 {
-    // The shape of a gesture in progress is not in the ring yet; cancelling now would
-    // let the release add a listed shape a second time.
-    if (form.Pressed)
+    host.scene().PreviewRect = QRect();
+    host.scene().PreviewStrip = QImage();
+    if (host.CurrentShape && host.Shapes && !host.Shapes->Contains(host.CurrentShape) && host.Pressed)
+        delete host.CurrentShape;
+    host.CurrentShape = nullptr;
+    host.Pressed = false;
+}
+
+Unit *LineTool::make() const { return new UnitLine; }
+Unit *RectTool::make() const { return new UnitRect; }
+Unit *EllipseTool::make() const { return new UnitCecle; }
+
+// ---- text ----
+
+void TextTool::Press(Host &host, int x, int y)
+{
+    if (!host.TextArmed)
         return;
-    Unit *shape = form.CurrentShape;
-    bool wasText = false;
-    if (shape && form.Shapes->Contains(shape)) {
-        form.Dirty += shape->Bounds();
-        if (auto *text = dynamic_cast<UnitText *>(shape)) {
-            wasText = true;
-            delete text->Box.data();
-        }
-        form.Shapes->Remove(shape);
-    }
-    // On a board too: the board goes and the snapshot with the shapes comes back.
-    form.Repaint();
-    form.CurrentShape = form.Shapes->Newest();
-    if (wasText)
-        form.EditBox = newestTextBox(*form.Shapes);
+    TwoPointTool::Press(host, x, y);
+    auto *text = static_cast<UnitText *>(host.CurrentShape);
+    text->Box = host.newTextBox(x, y);
+    text->Armed = &host.TextArmed;
+    host.EditBox = text->Box;
 }
 
-void Abandon(TForm1 &form)
+Unit *TextTool::make() const { return new UnitText; }
+
+void TextTool::finish(Host &host, Unit *shape)
 {
-    form.PreviewRect = QRect();
-    form.PreviewStrip = QImage();
-    if (form.CurrentShape && form.Shapes && !form.Shapes->Contains(form.CurrentShape))
-        delete form.CurrentShape;
-    form.CurrentShape = nullptr;
-    form.Pressed = false;
+    shape->Draw(host.canvas());
+    host.scene().addItems({shape});
+    if (QLineEdit *box = static_cast<UnitText *>(shape)->Box)
+        box->setFocus();
+    // The page is repainted as after any shape: the box floats above the ink, which
+    // stays where it is.
+    if (!host.BoardMode)
+        host.scene().Repaint();
+    host.TextArmed = false;
 }
 
-} // namespace ShapeTools
+// ---- arrow ----
+
+Unit *ArrowTool::make() const { return new Unittop; }
+
+void ArrowTool::finish(Host &host, Unit *shape)
+{
+    shape->Draw(host.canvas());
+    host.scene().addItems({shape});
+}
+
+// ---- closed line ----
+
+void ChainTool::Press(Host &host, int x, int y)
+{
+    delete m_path;
+    TwoPointTool::Press(host, x, y);
+    host.ChainPoint = {x, y}; // each closed line starts where it is pressed
+    m_path = new UnitStroke;
+    m_path->Pen = host.canvas().Pen;
+    m_path->AddPoint(x, y);
+}
+
+void ChainTool::Move(Host &host, TShiftState shift, int x, int y)
+{
+    if (!(shift & ssLeft) || !host.CurrentShape)
+        return;
+    RasterCanvas &canvas = host.canvas();
+    canvas.MoveTo(host.ChainPoint.x, host.ChainPoint.y);
+    canvas.LineTo(x, y);
+    host.ChainPoint = {x, y};
+    if (m_path)
+        m_path->AddPoint(x, y);
+}
+
+Unit *ChainTool::make() const { return new Unitpoint; }
+
+void ChainTool::finish(Host &host, Unit *shape)
+{
+    shape->Draw(host.canvas());
+    std::vector<Unit *> items;
+    if (m_path && m_path->Points().size() >= 2) {
+        m_path->Finish();
+        items.push_back(m_path);
+    } else {
+        delete m_path;
+    }
+    m_path = nullptr;
+    items.push_back(shape);
+    host.scene().addItems(items);
+    host.ChainDone = true;
+}
+
+void ChainTool::Abandon(Host &host)
+{
+    delete m_path;
+    m_path = nullptr;
+    TwoPointTool::Abandon(host);
+}

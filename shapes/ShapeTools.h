@@ -1,15 +1,96 @@
-// The press, move and release steps of the shape tools and the cancel command.
+// The tools that make or move items: one class each, with the press, move and release
+// steps of a primary-button gesture. Two-point shapes share one base.
 #pragma once
 
-#include "platform/Types.h"
+#include "scene/Host.h"
 
-class TForm1;
+class Unit;
 
-namespace ShapeTools {
-void Press(TForm1 &form, int x, int y);
-void Move(TForm1 &form, TShiftState shift, int x, int y);
-void Release(TForm1 &form, int x, int y);
-void Cancel(TForm1 &form);
-// Frees a shape whose gesture never completed (the window closed mid-drag).
-void Abandon(TForm1 &form);
-} // namespace ShapeTools
+// The freehand pen: the stroke is drawn as the pointer moves and joins the page as an
+// item at the release.
+class PenTool : public ToolHandler {
+public:
+    void Press(Host &host, int x, int y) override;
+    void Move(Host &host, TShiftState shift, int x, int y) override;
+    void Release(Host &host, int x, int y) override;
+    void Abandon(Host &host) override;
+
+private:
+    class UnitStroke *m_stroke = nullptr;
+};
+
+// Picks the newest item under the pointer and drags it; the drag is one step.
+class MoveTool : public ToolHandler {
+public:
+    void Press(Host &host, int x, int y) override;
+    void Move(Host &host, TShiftState shift, int x, int y) override;
+    void Release(Host &host, int x, int y) override;
+
+private:
+    int m_dx = 0, m_dy = 0;
+};
+
+// A shape given by the press and release points, shown as an outline during the drag.
+class TwoPointTool : public ToolHandler {
+public:
+    void Press(Host &host, int x, int y) override;
+    void Move(Host &host, TShiftState shift, int x, int y) override;
+    void Release(Host &host, int x, int y) override;
+    void Abandon(Host &host) override;
+
+protected:
+    virtual Unit *make() const = 0;
+    // The shape of the finished gesture goes onto the page.
+    virtual void finish(Host &host, Unit *shape);
+};
+
+class LineTool : public TwoPointTool {
+protected:
+    Unit *make() const override;
+};
+
+class RectTool : public TwoPointTool {
+protected:
+    Unit *make() const override;
+};
+
+class EllipseTool : public TwoPointTool {
+protected:
+    Unit *make() const override;
+};
+
+// Places one text box per choice of the command; the box itself is the drag outline.
+class TextTool : public TwoPointTool {
+public:
+    void Press(Host &host, int x, int y) override;
+
+protected:
+    Unit *make() const override;
+    void finish(Host &host, Unit *shape) override;
+};
+
+// The arrow appears only at the release.
+class ArrowTool : public TwoPointTool {
+public:
+    void Move(Host &, TShiftState, int, int) override {}
+
+protected:
+    Unit *make() const override;
+    void finish(Host &host, Unit *shape) override;
+};
+
+// The closed line: a freehand path while the button is held, closed by a straight
+// segment from the press to the release point. Path and segment are one step.
+class ChainTool : public TwoPointTool {
+public:
+    void Press(Host &host, int x, int y) override;
+    void Move(Host &host, TShiftState shift, int x, int y) override;
+    void Abandon(Host &host) override;
+
+protected:
+    Unit *make() const override;
+    void finish(Host &host, Unit *shape) override;
+
+private:
+    class UnitStroke *m_path = nullptr;
+};

@@ -36,61 +36,6 @@ bool nearSegment(i64 ax, i64 ay, i64 bx, i64 by, i64 px, i64 py)
 
 } // namespace
 
-// ---- Unit ----
-
-bool Unit::HitTest(int, int) const
-{
-    return false;
-}
-
-void Unit::Draw(Canvas &) {}
-
-void Unit::MoveBy(int dx, int dy)
-{
-    X1 += dx;
-    X2 += dx;
-    Y1 += dy;
-    Y2 += dy;
-}
-
-void Unit::SetStart(int x, int y)
-{
-    X1 = x;
-    Y1 = y;
-}
-
-void Unit::SetEnd(int x, int y)
-{
-    X2 = x;
-    Y2 = y;
-}
-
-QRect Unit::Bounds() const
-{
-    return QRect();
-}
-
-QRect Unit::strokeBox(int xa, int ya, int xb, int yb) const
-{
-    // Wide pens are centred on the stroke and round-ended; the canvas pads its own
-    // damage the same way.
-    const int pad = std::max(1, Pen.Width) / 2 + 2;
-    return QRect(QPoint(std::min(xa, xb), std::min(ya, yb)), QPoint(std::max(xa, xb), std::max(ya, yb)))
-        .adjusted(-pad, -pad, pad, pad);
-}
-
-bool Unit::boxEdgeHit(int px, int py) const
-{
-    const i64 x = px, y = py;
-    const bool betweenX = (x - X2) * (x - X1) < 0;
-    const bool nearTopOrBottom = std::llabs(y - Y1) < 5 || std::llabs(y - Y2) < 5;
-    if (betweenX && nearTopOrBottom)
-        return true;
-    const bool betweenY = (y - Y1) * (y - Y2) < 0;
-    const bool nearLeftOrRight = std::llabs(x - X1) < 5 || std::llabs(x - X2) < 5;
-    return betweenY && nearLeftOrRight;
-}
-
 // ---- UnitLine ----
 
 UnitLine::UnitLine()
@@ -183,6 +128,30 @@ QRect UnitCecle::Bounds() const
 UnitText::UnitText()
 {
     Kind = 7;
+    ++LiveTexts;
+}
+
+UnitText::~UnitText()
+{
+    --LiveTexts;
+    delete Box.data();
+}
+
+void UnitText::SetShown(bool shown)
+{
+    // A box off the page is emptied as well as hidden; its text waits here for the
+    // box to come back.
+    if (!Box || shown == !Box->isHidden())
+        return;
+    if (shown) {
+        Box->setText(HiddenText);
+        HiddenText.clear();
+        Box->show();
+    } else {
+        HiddenText = Box->text();
+        Box->clear();
+        Box->hide();
+    }
 }
 
 bool UnitText::HitTest(int x, int y) const
@@ -299,4 +268,67 @@ QRect Unittop::Bounds() const
     const int l = std::min({X1, X2, a.x, b.x}), r = std::max({X1, X2, a.x, b.x});
     const int t = std::min({Y1, Y2, a.y, b.y}), bt = std::max({Y1, Y2, a.y, b.y});
     return strokeBox(l, t, r, bt);
+}
+
+// ---- UnitStroke ----
+
+UnitStroke::UnitStroke()
+{
+    Kind = 4;
+}
+
+void UnitStroke::AddPoint(int x, int y)
+{
+    if (m_points.empty()) {
+        SetStart(x, y);
+        m_box = QRect(x, y, 1, 1);
+    } else {
+        m_box = m_box.united(QRect(x, y, 1, 1));
+    }
+    SetEnd(x, y);
+    m_points.emplace_back(x, y);
+}
+
+void UnitStroke::Draw(Canvas &canvas)
+{
+    if (m_points.size() < 2)
+        return;
+    withPen(canvas, [&] {
+        canvas.MoveTo(m_points.front().x(), m_points.front().y());
+        for (std::size_t i = 1; i < m_points.size(); ++i)
+            canvas.LineTo(m_points[i].x(), m_points[i].y());
+    });
+}
+
+QRect UnitStroke::Bounds() const
+{
+    if (m_points.size() < 2)
+        return QRect();
+    return strokeBox(m_box.left(), m_box.top(), m_box.right(), m_box.bottom());
+}
+
+void UnitStroke::MoveBy(int dx, int dy)
+{
+    Unit::MoveBy(dx, dy);
+    for (QPoint &p : m_points)
+        p += QPoint(dx, dy);
+    m_box.translate(dx, dy);
+}
+
+bool UnitStroke::HitTest(int x, int y) const
+{
+    // Within 5 pixels of any of its segments, ends included.
+    if (m_points.size() < 2 || !m_box.adjusted(-5, -5, 5, 5).contains(x, y))
+        return false;
+    for (std::size_t i = 1; i < m_points.size(); ++i) {
+        const double ax = m_points[i - 1].x(), ay = m_points[i - 1].y();
+        const double ux = m_points[i].x() - ax, uy = m_points[i].y() - ay;
+        const double vx = x - ax, vy = y - ay;
+        const double len2 = ux * ux + uy * uy;
+        const double t = len2 > 0 ? std::clamp((ux * vx + uy * vy) / len2, 0.0, 1.0) : 0.0;
+        const double dx = vx - t * ux, dy = vy - t * uy;
+        if (dx * dx + dy * dy < 25.0)
+            return true;
+    }
+    return false;
 }

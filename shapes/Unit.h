@@ -1,57 +1,16 @@
-// The shape classes: a shape knows two points and the pen it was drawn with; its kind
-// decides how it is drawn, how a pointer position hits it and what area it covers.
+// The shape kinds: line, rectangle, ellipse, text, closed line, arrow and the freehand
+// stroke. Each decides how it is drawn, how the pointer hits it and what it covers.
 #pragma once
 
-#include "platform/Canvas.h"
+#include "scene/UnitBase.h"
 
 #include <QPointer>
+#include <QPoint>
 #include <QRect>
+#include <QString>
+#include <vector>
 
 class QLineEdit;
-
-class Unit {
-public:
-    Unit() { ++Live; }
-    virtual ~Unit() { --Live; }
-    // How many shapes exist right now; long-running checks watch it for leaks.
-    static inline int Live = 0;
-    Unit(const Unit &) = delete;
-    Unit &operator=(const Unit &) = delete;
-
-    int Kind = 0;
-    int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-    // The canvas pen when the shape's gesture started. A shape always draws with it,
-    // so choosing a new colour or width later never changes earlier drawings.
-    TPen Pen;
-
-    virtual bool HitTest(int x, int y) const;
-    virtual void Draw(Canvas &canvas);
-    void MoveBy(int dx, int dy);
-    void SetStart(int x, int y);
-    void SetEnd(int x, int y);
-
-    // Every canvas pixel Draw can touch, in window pixels; empty for a shape that
-    // paints nothing on the canvas (its Draw still has to run on every redraw).
-    virtual QRect Bounds() const;
-
-protected:
-    // Draws body with the shape's own pen, leaving the canvas pen as it was.
-    template <typename Body>
-    void withPen(Canvas &canvas, Body body)
-    {
-        const TPen saved = canvas.Pen;
-        canvas.Pen.Color = Pen.Color;
-        canvas.Pen.Width = Pen.Width;
-        canvas.Pen.Style = Pen.Style;
-        canvas.Pen.Mode = pmCopy;
-        body();
-        canvas.Pen = saved;
-    }
-    // Bounding box of the two points, grown by what the pen adds around a stroke.
-    QRect strokeBox(int xa, int ya, int xb, int yb) const;
-    // Hit within 5 pixels of a side of the box spanned by the two points.
-    bool boxEdgeHit(int x, int y) const;
-};
 
 class UnitLine : public Unit {
 public:
@@ -82,10 +41,17 @@ public:
 class UnitText : public Unit {
 public:
     UnitText();
+    // A text shape that is gone for good takes its box with it.
+    ~UnitText() override;
+    // How many text shapes exist right now, each with its box; leak checks watch it.
+    static inline int LiveTexts = 0;
+    // The box shows while its shape is on the page on screen, with its text kept.
+    void SetShown(bool shown) override;
     bool HitTest(int x, int y) const override;
     void Draw(Canvas &canvas) override;
 
     QPointer<QLineEdit> Box;
+    QString HiddenText;
     // The window's TextArmed: drawing a text shape lets the next text-tool press
     // place a box again.
     bool *Armed = nullptr;
@@ -117,4 +83,24 @@ public:
     // The two barb ends of the head; both equal (X2, Y2) for a shaft too short for one.
     TPoint BarbA() const;
     TPoint BarbB() const;
+};
+
+// A freehand stroke: the pointer's path as a chain of straight segments, drawn with the
+// pen it was made with. A stroke of one point paints nothing, as a click of the pen does.
+class UnitStroke : public Unit {
+public:
+    UnitStroke();
+    bool HitTest(int x, int y) const override;
+    void Draw(Canvas &canvas) override;
+    QRect Bounds() const override;
+    void MoveBy(int dx, int dy) override;
+
+    void AddPoint(int x, int y);
+    const std::vector<QPoint> &Points() const { return m_points; }
+    // Gives back the room kept for points still to come, once the stroke is finished.
+    void Finish() { m_points.shrink_to_fit(); }
+
+private:
+    std::vector<QPoint> m_points;
+    QRect m_box; // the points' bounding box, without the pen
 };

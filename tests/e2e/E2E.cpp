@@ -1,5 +1,8 @@
 // End-to-end harness implementation with Xlib and XTest.
 #include "E2E.h"
+#include "app/MenuTable.h"
+
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -321,7 +324,7 @@ QImage E2E::saveThroughDialog(int x, int y, const QString &target)
 {
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile::remove(target);
-    chooseFromMenu(x, y, {8});
+    chooseFromMenu(x, y, std::vector<const char *>{"保存"});
     settle(800);
     typeText(target.toLocal8Bit().constData());
     key("Return");
@@ -336,4 +339,48 @@ void E2E::chooseFromMenu(int x, int y, const std::vector<int> &path)
     openMenuPath(x, y, path);
     key("Return");
     settle(300);
+}
+
+std::vector<int> E2E::menuPath(const std::vector<const char *> &captions)
+{
+    // Down skips separators, so an item's place is the count of real items before it
+    // in its own menu.
+    std::vector<int> path;
+    std::size_t from = 0, to = kMenuTableSize;
+    for (std::size_t level = 0; level < captions.size(); ++level) {
+        int place = 0;
+        std::size_t found = to;
+        for (std::size_t i = from; i < to; ++i) {
+            const MenuEntry &e = kMenuTable[i];
+            if (e.depth != int(level))
+                continue;
+            if (std::strcmp(e.caption, captions[level]) == 0) {
+                found = i;
+                break;
+            }
+            if (std::strcmp(e.caption, "-") != 0)
+                ++place;
+        }
+        if (found == to) {
+            ADD_FAILURE() << "no menu item " << captions[level];
+            return {};
+        }
+        path.push_back(place);
+        // The item's submenu: the rows right after it one level deeper.
+        from = found + 1;
+        to = from;
+        while (to < kMenuTableSize && kMenuTable[to].depth > int(level))
+            ++to;
+    }
+    return path;
+}
+
+void E2E::chooseFromMenu(int x, int y, const std::vector<const char *> &captions)
+{
+    chooseFromMenu(x, y, menuPath(captions));
+}
+
+void E2E::openMenuPath(int x, int y, const std::vector<const char *> &captions)
+{
+    openMenuPath(x, y, menuPath(captions));
 }

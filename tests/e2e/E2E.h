@@ -53,6 +53,11 @@ protected:
     // Opens the menu with a right-click at (x, y) and chooses an item by walking the
     // keyboard: `path` lists, per menu level, how many items down to go from the first.
     void chooseFromMenu(int x, int y, const std::vector<int> &path);
+    // The same by captions, one per menu level ({"画笔类型", "矩形"}), found in the
+    // program's menu table.
+    void chooseFromMenu(int x, int y, const std::vector<const char *> &captions);
+    void openMenuPath(int x, int y, const std::vector<const char *> &captions);
+    static std::vector<int> menuPath(const std::vector<const char *> &captions);
     // Chooses "保存" from the menu opened at (x, y), types `target` into the save dialog
     // and returns the picture written there (null when nothing was saved in time).
     QImage saveThroughDialog(int x, int y, const QString &target);

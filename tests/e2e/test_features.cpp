@@ -17,8 +17,10 @@ constexpr unsigned kBlack = 0xFF000000;
 
 // Positions of items in the menu, counted without separators.
 namespace menu {
-const std::vector<int> clear{0}, widest{1, 0}, rectangle{3, 3}, text{4}, whiteboard{5}, capture{7},
-    playKeyPoints{9, 1}, rollCall{9, 3}, captureStorage{9, 5};
+using Path = std::vector<const char *>;
+const Path clear{"清除屏幕"}, widest{"画笔粗细", "最大"}, rectangle{"画笔类型", "矩形"}, text{"输入文字"},
+    whiteboard{"白板"}, capture{"采集/放大"}, playKeyPoints{"课堂管理", "播放重点"},
+    rollCall{"课堂管理", "随机提问"}, captureStorage{"课堂管理", "采集存储"};
 }
 
 bool sameAsDesktop(const QImage &screen, const QImage &desktop, const QRect &r)
@@ -72,6 +74,32 @@ TEST_F(Features, RectangleIsDrawnCancelledAndMoved)
     s = screen();
     EXPECT_GT(countNear(s, QRect(350, 198, 100, 5), kBlue), 200) << "not found at its new place";
     EXPECT_TRUE(sameAsDesktop(s, m_desktop, QRect(90, 90, 150, 30))) << "left behind at its old place";
+}
+
+TEST_F(Features, InkLastsAndUndoRedoWalkTheSteps)
+{
+    start();
+    const QRect strokeArea(150, 397, 200, 7), rectTop(150, 98, 100, 5);
+    const auto strokeShown = [&](const QImage &img) { return countNear(img, strokeArea, kBlue) > 300; };
+    const auto rectShown = [&](const QImage &img) { return countNear(img, rectTop, kBlue) > 200; };
+    drag(100, 400, 400, 400);
+    chooseFromMenu(700, 500, menu::rectangle);
+    drag(100, 100, 300, 200);
+    // The rectangle's release repaints the screen: the stroke is still there.
+    QImage s = screen();
+    EXPECT_TRUE(strokeShown(s)) << "the stroke was wiped by the rectangle";
+    EXPECT_TRUE(rectShown(s));
+
+    moveTo(600, 600);
+    key("z", {"Control_L"});
+    ASSERT_TRUE(waitFor([&](const QImage &img) { return !rectShown(img) && strokeShown(img); }))
+        << "the first Ctrl+Z did not take exactly the rectangle";
+    key("z", {"Control_L"});
+    ASSERT_TRUE(waitFor([&](const QImage &img) { return sameAsDesktop(img, m_desktop, QRect(0, 0, 600, 500)); }))
+        << "the second Ctrl+Z did not take the stroke";
+    key("y", {"Control_L"});
+    ASSERT_TRUE(waitFor([&](const QImage &img) { return strokeShown(img) && !rectShown(img); }))
+        << "Ctrl+Y did not bring the stroke back";
 }
 
 TEST_F(Features, WhiteboardClearAndSaveTheScreen)

@@ -21,7 +21,9 @@ namespace {
 constexpr unsigned kBlue = 0xFF0000FF;
 
 namespace menu {
-const std::vector<int> thinnest{1, 4}, rectangle{3, 3}, text{4}, capture{7}, captureStorage{9, 5};
+using Path = std::vector<const char *>;
+const Path thinnest{"画笔粗细", "最小"}, rectangle{"画笔类型", "矩形"}, text{"输入文字"}, capture{"采集/放大"},
+    captureStorage{"课堂管理", "采集存储"};
 }
 
 class HiDpi : public E2E {
@@ -158,8 +160,12 @@ TEST_F(HiDpi, ShapesComeAndGoWithoutATrace)
     EXPECT_GT(countNear(s, QRect(500, 396, 200, 8), kBlue), 800) << "not found at its new place";
     EXPECT_EQ(s.copy(QRect(0, 0, width(), 380)), m_desktop.copy(QRect(0, 0, width(), 380))) << "left behind";
 
-    // Taken away, the picture is the snapshot again to the last device pixel.
+    // Undo puts it back where it was, then takes it away: the picture is the snapshot
+    // again to the last device pixel.
     moveTo(1000, 100);
+    key("z", {"Control_L"});
+    EXPECT_TRUE(waitFor([&](const QImage &img) { return countNear(img, QRect(300, 196, 200, 8), kBlue) > 800; }))
+        << "the move was not undone";
     key("z", {"Control_L"});
     EXPECT_TRUE(waitFor([&](const QImage &img) { return img == m_desktop; })) << "traces left after Ctrl+Z";
 }

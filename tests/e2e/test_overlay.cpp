@@ -40,7 +40,7 @@ TEST_F(Overlay, ShowsTheDesktopDrawsInBlueAndExitsFromTheMenu)
     settle(300);
 
     // "退出" is the last item of the menu.
-    chooseFromMenu(600, 200, {13});
+    chooseFromMenu(600, 200, std::vector<const char *>{"退出"});
     EXPECT_EQ(waitExit(5000), 0) << stderrText().toStdString();
 }
 

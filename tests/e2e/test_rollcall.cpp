@@ -11,7 +11,7 @@
 namespace {
 
 constexpr unsigned kRed = 0xFFFF0000;
-const std::vector<int> kRollCall{9, 3}; // "课堂管理" → "随机提问", separators not counted
+const std::vector<const char *> kRollCall{"课堂管理", "随机提问"};
 
 // One past the rightmost red pixel in the corner where names are shown; 0 for none.
 int redWidth(const QImage &img)

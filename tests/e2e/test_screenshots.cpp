@@ -9,6 +9,8 @@
 
 namespace {
 
+using P = std::vector<const char *>;
+
 class Screenshots : public E2E {
 protected:
     void SetUp() override
@@ -39,7 +41,7 @@ TEST_F(Screenshots, Take)
                     dataDir() + QStringLiteral("/classdata/") + QLatin1String(name));
     start();
     // The menu, opened with the pen-type submenu showing.
-    openMenuPath(200, 60, {3});
+    openMenuPath(200, 60, P{"画笔类型"});
     key("Right");
     settle(400);
     save("menu.png", QRect(150, 20, 700, 760));
@@ -48,14 +50,14 @@ TEST_F(Screenshots, Take)
     settle(300);
 
     // A blackboard with shapes.
-    chooseFromMenu(900, 500, {6});
-    chooseFromMenu(900, 500, {3, 3});
+    chooseFromMenu(900, 500, P{"黑板"});
+    chooseFromMenu(900, 500, P{"画笔类型", "矩形"});
     drag(120, 120, 420, 300);
-    chooseFromMenu(900, 500, {3, 4});
+    chooseFromMenu(900, 500, P{"画笔类型", "圆形"});
     drag(480, 140, 760, 320);
-    chooseFromMenu(900, 500, {3, 5});
+    chooseFromMenu(900, 500, P{"画笔类型", "方向"});
     drag(150, 500, 600, 420);
-    chooseFromMenu(900, 500, {3, 0});
+    chooseFromMenu(900, 500, P{"画笔类型", "曲线"});
     // A freehand wave under the shapes.
     moveTo(650, 520);
     press(1);
@@ -69,14 +71,14 @@ TEST_F(Screenshots, Take)
     save("board.png");
 
     // A player page.
-    chooseFromMenu(900, 500, {0});
-    chooseFromMenu(900, 500, {9, 1});
+    chooseFromMenu(900, 500, P{"清除屏幕"});
+    chooseFromMenu(900, 500, P{"课堂管理", "播放重点"});
     settle(500);
     save("player.png");
 
     // A magnified panel.
-    chooseFromMenu(900, 500, {0});
-    chooseFromMenu(900, 500, {7});
+    chooseFromMenu(900, 500, P{"清除屏幕"});
+    chooseFromMenu(900, 500, P{"采集/放大"});
     drag(500, 300, 620, 380);
     moveTo(116, 76);
     settle(100);

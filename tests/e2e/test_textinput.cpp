@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::vector<int> kTextItem{4};
+const std::vector<const char *> kTextItem{"输入文字"};
 
 // Where the typed text shows: columns of the box (device pixels) whose dark pixels
 // differ between two screens. A blinking text cursor changes a column or two.

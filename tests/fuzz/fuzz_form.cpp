@@ -7,7 +7,7 @@
 #include "capture/PicturePanel.h"
 #include "platform/Application.h"
 #include "shapes/Unit.h"
-#include "shapes/UnitLink.h"
+#include "scene/UnitLink.h"
 
 #include <QCoreApplication>
 #include <QDir>

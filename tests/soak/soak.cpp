@@ -14,7 +14,8 @@
 #include "classroom/RollCall.h"
 #include "platform/Application.h"
 #include "shapes/Unit.h"
-#include "shapes/UnitLink.h"
+#include "scene/Scene.h"
+#include "scene/UnitLink.h"
 
 #include <QAction>
 #include <QDir>
@@ -170,6 +171,13 @@ private:
         return n;
     }
     int textBoxes() const { return int(form->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly).size()); }
+    int visibleTextBoxes() const
+    {
+        int n = 0;
+        for (const QLineEdit *box : form->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
+            n += !box->isHidden();
+        return n;
+    }
     int panelWidgets() const { return int(form->findChildren<PicturePanel *>(Qt::FindDirectChildrenOnly).size()); }
 
     // After every lesson: nothing exists that the ring, the text shapes and the
@@ -177,12 +185,21 @@ private:
     void checkCounts(int lesson)
     {
         SCOPED_TRACE("lesson " + std::to_string(lesson));
+        // Items live in the ring on screen, in other pages' rings, or in the undo and
+        // redo history; nodes only in rings; every text box belongs to a live text shape
+        // and shows exactly while its shape is on screen.
         const int ring = form->Shapes->Count();
-        EXPECT_EQ(Unit::Live, ring);
-        EXPECT_EQ(sUnit::Live, ring);
-        EXPECT_EQ(textBoxes(), textShapesInRing());
-        EXPECT_EQ(panelWidgets(), captures);
-        EXPECT_EQ(int(form->Panels.size()), captures);
+        const Scene &scene = form->scene();
+        EXPECT_EQ(Unit::Live, ring + scene.heldItems() + scene.itemsOnOtherPages());
+        EXPECT_EQ(sUnit::Live, ring + scene.itemsOnOtherPages());
+        EXPECT_EQ(visibleTextBoxes(), textShapesInRing());
+        EXPECT_EQ(textBoxes(), UnitText::LiveTexts);
+        // A panel whose capture was undone and then forgotten is gone; the rest stay.
+        int panels = 0;
+        for (const auto &p : form->Panels)
+            panels += p != nullptr;
+        EXPECT_EQ(panelWidgets(), panels);
+        EXPECT_LE(panels, captures);
         EXPECT_EQ(QDir(captureDir.path()).entryList(QDir::Files).size(), 0);
         peakShapes = std::max(peakShapes, Unit::Live);
         peakNodes = std::max(peakNodes, sUnit::Live);
@@ -190,7 +207,7 @@ private:
     }
 
     void addShape(int n);
-    void cancelNewest();
+    bool cancelNewest();
     void strokes();
     void captureOnce();
     void play(int lesson);
@@ -243,11 +260,14 @@ void Soak::addShape(int n)
     }
 }
 
-void Soak::cancelNewest()
+bool Soak::cancelNewest()
 {
+    if (!form->scene().canUndo())
+        return false;
     const int before = form->Shapes->Count();
     choose("Delete");
     shapesCancelled += before - form->Shapes->Count();
+    return true;
 }
 
 void Soak::strokes()
@@ -274,9 +294,11 @@ void Soak::captureOnce()
     choose("N34");
     const int w = rand(2, 301), h = rand(2, 301);
     const int x = rand(0, 1919 - w), y = rand(0, 1079 - h);
+    const std::size_t before = form->Panels.size();
     drag(x, y, x + w, y + h, 6);
     ++captures;
-    ASSERT_EQ(int(form->Panels.size()), captures);
+    ASSERT_LE(form->Panels.size(), before + 1);
+    ASSERT_TRUE(form->Panels.back()->isVisible());
     PicturePanel *panel = form->Panels.back().data();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->size(), QSize(w - 1, h - 1));
@@ -417,8 +439,8 @@ void Soak::run()
             if (testing::Test::HasFatalFailure())
                 return;
         }
-        while (form->Shapes->Count() > cap(lesson))
-            cancelNewest();
+        while (form->Shapes->Count() > cap(lesson) && cancelNewest()) {
+        }
         board(lesson);
         play(lesson);
         rollCall();
@@ -432,7 +454,8 @@ void Soak::run()
         if (cap(lesson) == 0) {
             std::size_t pictures = 0;
             for (const auto &p : form->Panels)
-                pictures += std::size_t(p->picture().sizeInBytes());
+                if (p)
+                    pictures += std::size_t(p->picture().sizeInBytes());
             const std::size_t heap = heapInUse();
             const long long net = (long long)heap - (long long)pictures;
             if (!baseline)
@@ -440,11 +463,7 @@ void Soak::run()
             growth.emplace_back(lesson, net - (long long)baseline);
         }
     }
-    while (form->Shapes->Count() > 0)
-        cancelNewest();
     checkCounts(lessons);
-    EXPECT_EQ(Unit::Live, 0);
-    EXPECT_EQ(sUnit::Live, 0);
 
     // ---- report ----
     std::printf("\nSOAK lessons %d: %ld pointer events, %d shapes added, %d cancelled, ring at most %d,\n"
@@ -465,7 +484,7 @@ void Soak::run()
 
     // Enough work was done for the length asked for.
     EXPECT_GE(pointerEvents, long(100000.0 * lessons / 100));
-    EXPECT_EQ(shapesCancelled, shapesAdded);
+    EXPECT_GT(shapesCancelled, 0);
     EXPECT_EQ(captures, CapturesPerLesson * lessons);
     EXPECT_EQ(plays, lessons);
     EXPECT_EQ(rollCalls, lessons);
@@ -475,7 +494,11 @@ void Soak::run()
     for (const auto &[lessonNo, bytes] : growth)
         EXPECT_LT(bytes, 8LL << 20) << "lesson " << lessonNo;
 
+    // The window takes every item, page and history with it.
     form.reset();
+    EXPECT_EQ(Unit::Live, 0);
+    EXPECT_EQ(sUnit::Live, 0);
+    EXPECT_EQ(UnitText::LiveTexts, 0);
 }
 
 TEST(Soak, ALongClassroomSessionLeavesNothingBehind)

@@ -1,7 +1,7 @@
 // The shape ring: drawing order, finding order, removal and ownership.
 #include "platform/Canvas.h"
 #include "shapes/Unit.h"
-#include "shapes/UnitLink.h"
+#include "scene/UnitLink.h"
 
 #include <QRegion>
 #include <gtest/gtest.h>

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "app/Form1.h"
-#include "shapes/UnitLink.h"
+#include "scene/Scene.h"
+#include "scene/UnitLink.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -176,7 +177,17 @@ protected:
         form->TextArmed = armed;
         return out;
     }
-    QImage fullRepaint() { return drawAllOver(form->Background); }
+    // The page on screen drawn from scratch: its background (the snapshot, or the
+    // board's colour) and then every item.
+    QImage fullRepaint()
+    {
+        if (!form->BoardMode)
+            return drawAllOver(form->Background);
+        QImage board(form->Background.size(), QImage::Format_RGB32);
+        board.setDevicePixelRatio(form->Background.devicePixelRatio());
+        board.fill(form->scene().page().fill == clBlack ? Qt::black : Qt::white);
+        return drawAllOver(board);
+    }
 
     QRgb pixel(int x, int y) const { return form->canvasImage().pixel(x, y); }
     QRgb bg(int x, int y) const { return form->Background.pixel(x, y); }

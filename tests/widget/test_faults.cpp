@@ -9,7 +9,7 @@
 #include "capture/PicturePanel.h"
 #include "platform/Application.h"
 #include "platform/Screen.h"
-#include "shapes/UnitLink.h"
+#include "scene/UnitLink.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -416,10 +416,11 @@ TEST_F(FaultTest, AnExceptionInACommandIsShownAndTheProgramGoesOn)
         EXPECT_TRUE(strokeDraws(300));
         deliver("Rectt");
         ASSERT_EQ(form->Tool, ToolRect);
+        const int before = form->Shapes->Count();
         drag(400, 400, 500, 480);
-        EXPECT_EQ(form->Shapes->Count(), 1);
+        EXPECT_EQ(form->Shapes->Count(), before + 1);
         deliver("Delete");
-        EXPECT_EQ(form->Shapes->Count(), 0);
+        EXPECT_EQ(form->Shapes->Count(), before);
         throwing.colors = {TColor(0x00FF00)};
         deliver("N5");
         EXPECT_EQ(form->ColorDialog1Color, TColor(0x00FF00));

@@ -71,6 +71,8 @@ const Item kExpected[] = {
     {0, "N22", "帮助", 2, 57, "", true},
     {1, "N25", "使用说明", 4, 9, "", false},
     {1, "N26", "关于", 4, 10, "", false},
+    {0, "More", "更多", 0, 0, "", true},
+    {1, "Redo", "重做", 0, 0, "Ctrl+Y", false},
     {0, "N21", "-", 0, 0, "", false},
     {0, "N1", "退出", 2, 6, "Ctrl+X", false},
 };
@@ -133,6 +135,9 @@ TEST_F(MenuTest, StructureMatchesTheTable)
     EXPECT_EQ(form->menuAction("N14")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
     EXPECT_EQ(form->menuAction("Delete")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(form->menuAction("N1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    // Redo answers the other common key as well.
+    EXPECT_EQ(form->menuAction("Redo")->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
 }
 
 TEST_F(MenuTest, IconsShowAtThirtyTwoPixelsInEveryMenu)
@@ -141,7 +146,7 @@ TEST_F(MenuTest, IconsShowAtThirtyTwoPixelsInEveryMenu)
     for (QAction *a : form->PopupMenu1->actions())
         if (a->menu())
             menus.push_back(a->menu());
-    ASSERT_EQ(menus.size(), 5u); // the menu and its four submenus
+    ASSERT_EQ(menus.size(), 6u); // the menu and its five submenus
     for (QMenu *m : menus) {
         EXPECT_EQ(m->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m), 32) << m->title().toStdString();
         for (QAction *a : m->actions())
@@ -413,6 +418,37 @@ TEST_F(MenuTest, ClosingWithoutAChoiceChangesNothing)
     EXPECT_EQ(form->canvasImage(), before);
     EXPECT_TRUE(dialogs.filters.isEmpty());
     EXPECT_TRUE(dialogs.errorBoxes.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShortcutTest, EscOrAClickOutsideGivesTheKeyboardBackFromATextBox)
+{
+    for (const bool byClick : {false, true}) {
+        SCOPED_TRACE(byClick ? "click outside" : "Esc");
+        form->N19Click();
+        drag(100, 100, 300, 140);
+        QLineEdit *box = form->EditBox;
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        key(Qt::Key_Y); // with the box focused, the redo key is the box's
+        EXPECT_EQ(fired, "");
+        if (byClick) {
+            drag(500, 400, 500, 400, 1);
+        } else {
+            qt_handleKeyEvent(form->windowHandle(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            qt_handleKeyEvent(form->windowHandle(), QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), form.get());
+        EXPECT_TRUE(box->isVisible()) << "the box stays on the page";
+        // Now the keys are the overlay's again.
+        key(Qt::Key_Z);
+        EXPECT_EQ(fired, "Delete");
+        EXPECT_TRUE(box->isHidden()) << "Ctrl+Z took the placed box away";
+        fired.clear();
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The pointer handlers and the freehand pen on a real overlay window.
 #include "FormFixture.h"
 
-#include "shapes/UnitLink.h"
+#include "scene/UnitLink.h"
 
 #include <QMenu>
 
@@ -189,7 +189,8 @@ TEST_F(PointerTest, APressWhileAGestureIsOpenFinishesTheOldGestureFirst)
     press(100, 100);
     move(150, 120);
     form->FormDblClick();
-    EXPECT_EQ(form->Shapes->Count(), 3) << "the closed line was lost";
+    // Its freehand path and its closing segment.
+    EXPECT_EQ(form->Shapes->Count(), 4) << "the closed line was lost";
     EXPECT_EQ(form->Tool, ToolPen);
 }
 

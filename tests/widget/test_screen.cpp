@@ -73,31 +73,34 @@ TEST_F(ScreenTest, ClearBeforeAnyTextBoxRestoresThePictureAndResetsTheTools)
     EXPECT_TRUE(dialogs.errorBoxes.isEmpty());
 }
 
-TEST_F(ScreenTest, ClearEmptiesAndHidesOnlyATextBoxWithText)
+TEST_F(ScreenTest, ClearEmptiesAndHidesEveryTextBoxAndUndoBringsThemBack)
 {
-    struct Case {
-        const char *text;
-        bool emptied;
+    form->show();
+    const auto place = [this](int x, int y, const QString &text) {
+        form->N19Click();
+        drag(x, y, x + 120, y + 30);
+        form->EditBox->setText(text);
+        return QPointer<QLineEdit>(form->EditBox);
     };
-    for (const Case c : {Case{"作业", true}, Case{"", false}}) {
-        SCOPED_TRACE(c.text);
-        makeForm();
-        form->show();
-        auto *earlier = new QLineEdit(QStringLiteral("earlier"), form.get());
-        earlier->show();
-        auto *box = new QLineEdit(QString::fromUtf8(c.text), form.get());
-        box->setGeometry(100, 100, 120, 24);
-        box->show();
-        form->EditBox = box;
+    const QPointer<QLineEdit> first = place(100, 100, QStringLiteral("作业"));
+    const QPointer<QLineEdit> second = place(100, 300, QString());
+    ASSERT_TRUE(first && second);
 
-        choose("N4");
+    choose("N4");
+    for (const QPointer<QLineEdit> &box : {first, second}) {
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isHidden());
         EXPECT_EQ(box->text(), QString());
-        EXPECT_EQ(box->isVisible(), !c.emptied);
-        EXPECT_EQ(form->EditBox, box);
-        // Earlier text boxes stay as they are.
-        EXPECT_TRUE(earlier->isVisible());
-        EXPECT_EQ(earlier->text(), QStringLiteral("earlier"));
     }
+    EXPECT_EQ(form->Shapes->Count(), 0);
+
+    // The clear is one step: undo brings both boxes back, each with its own text.
+    choose("Delete");
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(first->text(), QStringLiteral("作业"));
+    EXPECT_EQ(second->text(), QString());
+    EXPECT_EQ(form->Shapes->Count(), 2);
 }
 
 TEST_F(ScreenTest, ClearAfterABoardBringsThePictureBackWithTheDialogColour)

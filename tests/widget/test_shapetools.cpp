@@ -4,7 +4,7 @@
 
 #include "shapes/ShapeTools.h"
 #include "shapes/Unit.h"
-#include "shapes/UnitLink.h"
+#include "scene/UnitLink.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -18,12 +18,14 @@ class ShapeToolsTest : public FormTest {
 protected:
     QImage canvasCopy() { return form->canvasImage().copy(); }
 
-    // A white board, as the board command lays it.
+    // The white board page, kept on the tool chosen before it.
     void enterBoard()
     {
-        form->BoardMode = true;
-        form->canvas().Brush.SetColor(clWhite);
-        form->canvas().FillRect(form->canvas().ClipRect());
+        const int tool = form->Tool;
+        const TColor ink = form->canvas().Pen.Color;
+        form->N15Click();
+        form->Tool = tool;
+        form->canvas().Pen.Color = ink;
     }
 
     void stroke(int x1, int y1, int x2, int y2)
@@ -73,20 +75,18 @@ TEST_F(ShapeToolsTest, EachToolMakesItsShapeOutsideBoardMode)
         (form.get()->*t.choose)();
         drag(100, 100, 300, 200, 5);
         SCOPED_TRACE(t.name);
-        ASSERT_EQ(form->Shapes->Count(), 1);
+        // The stroke is an item too; a closed line adds its freehand path and its segment.
+        ASSERT_EQ(form->Shapes->Count(), t.kind == 8 ? 3 : 2);
         Unit *s = form->Shapes->Newest();
         EXPECT_EQ(form->CurrentShape, s);
         EXPECT_EQ(s->Kind, t.kind);
         EXPECT_EQ((std::vector<int>{s->X1, s->Y1, s->X2, s->Y2}), (std::vector<int>{100, 100, 300, 200}));
         EXPECT_FALSE(form->Pressed);
         EXPECT_TRUE(colourNear(t.onX, t.onY, kBlue));
-        if (t.repaints) {
-            // Freehand strokes are gone and exactly the shapes are back.
-            EXPECT_EQ(pixel(300, 400), bg(300, 400));
+        // The stroke survives the release, repainted or not.
+        EXPECT_EQ(pixel(300, 400), kBlue);
+        if (t.repaints)
             EXPECT_EQ(form->canvasImage(), fullRepaint());
-        } else {
-            EXPECT_EQ(pixel(300, 400), kBlue);
-        }
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(ShapeToolsTest, DragOutlinesLeaveNothingBehindOnABoard)
             move(x, y);
         release(300, 200);
         SCOPED_TRACE(t.name);
-        ASSERT_EQ(form->Shapes->Count(), 1);
+        ASSERT_EQ(form->Shapes->Count(), t.kind == 8 ? 3 : 2);
         QImage expected = before.copy();
         RasterCanvas c(&expected);
         c.Brush.SetStyle(bsClear);
@@ -184,48 +184,55 @@ TEST_F(ShapeToolsTest, MoveToolDragsTheNewestShapeHitWithoutATrail)
     EXPECT_EQ(form->canvasImage(), fullRepaint());
 }
 
-TEST_F(ShapeToolsTest, MoveToolOnABoardLandsTheShapeOnceAtTheRelease)
+TEST_F(ShapeToolsTest, MoveToolOnABoardRepaintsTheBoard)
 {
     enterBoard();
     form->RecttClick();
     drag(100, 100, 300, 200);
+    stroke(50, 400, 500, 400);
     form->Tool = ToolMove;
-    const QImage before = canvasCopy();
     press(200, 101);
     for (auto [x, y] : {std::pair{260, 160}, {150, 300}, {400, 50}, {240, 141}})
         move(x, y);
     release(240, 141);
-    // The first drawing stays on the board; the moved one appears once, no copies.
-    EXPECT_EQ(form->canvasImage(), drawAllOver(before));
-    EXPECT_EQ(pixel(200, 100), kBlue);
+    // The board stays a board, the stroke stays, and the rectangle is only where it landed.
+    EXPECT_TRUE(form->BoardMode);
+    EXPECT_EQ(form->canvasImage(), fullRepaint());
+    EXPECT_EQ(pixel(200, 100), qRgb(255, 255, 255));
     EXPECT_EQ(pixel(200, 140), kBlue);
+    EXPECT_EQ(pixel(300, 400), kBlue);
     EXPECT_EQ(pixel(250, 159), qRgb(255, 255, 255)); // where the pointer passed
 }
 
-TEST_F(ShapeToolsTest, CancelRemovesNewestFirstAndRepaints)
+TEST_F(ShapeToolsTest, CancelUndoesNewestFirstAndRepaints)
 {
     form->RecttClick();
     drag(100, 100, 300, 200);
     Unit *first = form->CurrentShape;
     drag(150, 150, 400, 300);
+    Unit *second = form->CurrentShape;
     stroke(50, 400, 500, 400);
+    // The stroke goes first, then the newer rectangle; the older one is current.
+    trigger("Delete");
+    EXPECT_EQ(form->Shapes->Count(), 2);
+    EXPECT_EQ(pixel(300, 400), bg(300, 400));
+    EXPECT_EQ(form->canvasImage(), fullRepaint());
     trigger("Delete");
     EXPECT_EQ(form->Shapes->Count(), 1);
     EXPECT_EQ(form->CurrentShape, first);
-    EXPECT_EQ(pixel(300, 400), bg(300, 400));
+    EXPECT_FALSE(form->Shapes->Contains(second));
     EXPECT_EQ(pixel(390, 150), bg(390, 150));
     EXPECT_EQ(form->canvasImage(), fullRepaint());
     trigger("Delete");
     EXPECT_EQ(form->Shapes->Count(), 0);
     EXPECT_EQ(form->CurrentShape, nullptr);
     EXPECT_EQ(form->canvasImage(), form->Background);
-    // With nothing left it only paints the snapshot.
-    stroke(50, 400, 500, 400);
+    // With nothing left to undo nothing changes.
     trigger("Delete");
     EXPECT_EQ(form->canvasImage(), form->Background);
 }
 
-TEST_F(ShapeToolsTest, CancelOnABoardBringsBackTheSnapshotAndKeepsBoardMode)
+TEST_F(ShapeToolsTest, CancelOnABoardKeepsTheBoardAndNeverReachesTheDesktop)
 {
     form->LineClick();
     drag(10, 10, 60, 60);
@@ -234,9 +241,16 @@ TEST_F(ShapeToolsTest, CancelOnABoardBringsBackTheSnapshotAndKeepsBoardMode)
     EXPECT_EQ(pixel(10, 300), qRgb(255, 255, 255));
     trigger("Delete");
     EXPECT_TRUE(form->BoardMode);
-    EXPECT_EQ(form->Shapes->Count(), 1);
+    EXPECT_EQ(form->Shapes->Count(), 0);
     EXPECT_EQ(form->canvasImage(), fullRepaint());
-    EXPECT_EQ(pixel(10, 300), bg(10, 300));
+    EXPECT_EQ(pixel(10, 300), qRgb(255, 255, 255));
+    // The desktop page's line is not the board's to undo.
+    trigger("Delete");
+    EXPECT_TRUE(form->BoardMode);
+    form->N4Click();
+    EXPECT_FALSE(form->BoardMode);
+    ASSERT_EQ(form->Shapes->Count(), 1);
+    EXPECT_EQ(form->canvasImage(), fullRepaint());
 }
 
 TEST_F(ShapeToolsTest, CancelDuringAGestureIsIgnored)
@@ -309,7 +323,8 @@ TEST_F(ShapeToolsTest, EachClosedLineStartsWhereItIsPressed)
     EXPECT_EQ(pixel(300, 320), kBlue);
     EXPECT_EQ(pixel(325, 325), kBlue); // the closing segment
     EXPECT_EQ(pixel(250, 200), bg(250, 200)); // nothing from the last stroke's end
-    EXPECT_EQ(form->Shapes->Count(), 2);
+    // Each closed line is its freehand path and its closing segment.
+    EXPECT_EQ(form->Shapes->Count(), 4);
 }
 
 TEST_F(ShapeToolsTest, TextBoxesArePlacedByTheirOwnShapes)
@@ -325,7 +340,7 @@ TEST_F(ShapeToolsTest, TextBoxesArePlacedByTheirOwnShapes)
     EXPECT_EQ(first->parentWidget(), form.get());
     EXPECT_FALSE(form->TextArmed);
     EXPECT_EQ(form->canvas().Pen.Style, psSolid);
-    // Placing a text outside board mode paints the snapshot over the shapes.
+    // Placing a text repaints the page; the box paints nothing on the canvas.
     EXPECT_EQ(form->canvasImage(), form->Background);
 
     // Unarmed, the next press places nothing.
@@ -349,13 +364,20 @@ TEST_F(ShapeToolsTest, TextBoxesArePlacedByTheirOwnShapes)
     EXPECT_EQ(form->EditBox, second);
     EXPECT_TRUE(form->TextArmed); // redrawing a text arms the tool again
 
-    // Cancelling a text takes its box away; the newest remaining box is current.
+    // Undo puts the moved text back, then takes each box away, newest first; the
+    // newest box still on the page is the current one.
     trigger("Delete");
-    EXPECT_FALSE(first);
-    EXPECT_EQ(form->EditBox, second);
+    EXPECT_EQ(first->geometry().topLeft(), QPoint(100, 100));
     trigger("Delete");
-    EXPECT_FALSE(second);
+    EXPECT_TRUE(second->isHidden());
+    EXPECT_EQ(form->EditBox, first);
+    trigger("Delete");
+    EXPECT_TRUE(first->isHidden());
     EXPECT_EQ(form->EditBox, nullptr);
+    // Redo brings the first box back where it was.
+    trigger("Redo");
+    EXPECT_FALSE(first->isHidden());
+    EXPECT_EQ(form->EditBox, first);
 }
 
 class CountedRect : public UnitRect {

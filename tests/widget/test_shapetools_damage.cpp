@@ -4,7 +4,8 @@
 #include "FormFixture.h"
 
 #include "shapes/Unit.h"
-#include "shapes/UnitLink.h"
+#include "scene/Scene.h"
+#include "scene/UnitLink.h"
 
 #include <random>
 #include <string>
@@ -134,14 +135,12 @@ protected:
             for (int i = pick(1, 4); i > 0; --i) {
                 p += QPoint(pick(-80, 80), pick(-80, 80));
                 move(p.x(), p.y());
-                if (!form->BoardMode) {
-                    // Rebuilt, with the dragged shape drawn once more on top.
-                    QImage expected = fullRepaint();
-                    RasterCanvas c(&expected);
-                    c.Brush.SetStyle(bsClear);
-                    form->CurrentShape->Draw(c);
-                    EXPECT_EQ(differences(form->canvasImage(), expected), "same");
-                }
+                // Rebuilt, with the dragged shape drawn once more on top, on a board too.
+                QImage expected = fullRepaint();
+                RasterCanvas c(&expected);
+                c.Brush.SetStyle(bsClear);
+                form->CurrentShape->Draw(c);
+                EXPECT_EQ(differences(form->canvasImage(), expected), "same");
             }
             // The release draws every shape over the canvas as it is.
             const QImage expected = drawAllOver(form->canvasImage());
@@ -149,17 +148,26 @@ protected:
             EXPECT_EQ(differences(form->canvasImage(), expected), "same");
             return false;
         }
-        case 7: // cancel
-            form->DeleteClick();
-            return true;
-        case 8: // a board now and then, or back to the desktop
+        case 7: { // undo, now and then redo
+            const bool redo = pick(0, 2) == 0;
+            const bool acts = redo ? form->scene().canRedo() : form->scene().canUndo();
+            if (redo)
+                form->RedoClick();
+            else
+                form->DeleteClick();
+            return acts;
+        }
+        case 8: // a board now and then; a clear (back to the desktop from a board)
             if (pick(0, 3) == 0) {
-                form->BoardMode = true;
-                form->canvas().Brush.SetColor(pick(0, 1) ? clWhite : clBlack);
-                form->canvas().FillRect(form->canvas().ClipRect());
-            } else if (form->BoardMode) {
-                form->BoardMode = false;
-                form->RestoreBackground();
+                if (pick(0, 1))
+                    form->N15Click();
+                else
+                    form->N20Click();
+                return true;
+            }
+            if (pick(0, 2) == 0) {
+                form->N4Click();
+                return true;
             }
             return false;
         default:

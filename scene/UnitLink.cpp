@@ -1,7 +1,7 @@
 // The shape ring. Head is the newest node; Next walks towards older shapes and
 // Head->Prev is the oldest, so drawing walks Prev from Head and finding walks Next.
 #include "UnitLink.h"
-#include "Unit.h"
+#include "UnitBase.h"
 
 #include <QRegion>
 
@@ -33,19 +33,12 @@ void UnitLink::Add(Unit *shape)
         Head->Prev = node;
     }
     Head = node;
+    ++m_size;
 }
 
 int UnitLink::Count() const
 {
-    if (!Head)
-        return 0;
-    int n = 0;
-    const sUnit *p = Head;
-    do {
-        ++n;
-        p = p->Next;
-    } while (p != Head);
-    return n;
+    return m_size;
 }
 
 void UnitLink::DrawAll(Canvas &canvas)
@@ -103,6 +96,7 @@ void UnitLink::Remove(Unit *shape)
                 Head = p->Next;
             delete p->Shape;
             delete p;
+            --m_size;
             return;
         }
         p = p->Next;
@@ -125,4 +119,81 @@ bool UnitLink::Contains(const Unit *shape) const
         p = p->Next;
     } while (p != Head);
     return false;
+}
+
+int UnitLink::IndexOf(const Unit *shape) const
+{
+    if (!Head || !shape)
+        return -1;
+    const sUnit *p = Head->Prev; // the oldest
+    int i = 0;
+    do {
+        if (p->Shape == shape)
+            return i;
+        p = p->Prev;
+        ++i;
+    } while (p != Head->Prev);
+    return -1;
+}
+
+bool UnitLink::Take(Unit *shape)
+{
+    if (!Head || !shape)
+        return false;
+    sUnit *p = Head;
+    do {
+        if (p->Shape == shape) {
+            p->Next->Prev = p->Prev;
+            p->Prev->Next = p->Next;
+            if (p->Next == p)
+                Head = nullptr;
+            else if (p == Head)
+                Head = p->Next;
+            delete p;
+            --m_size;
+            return true;
+        }
+        p = p->Next;
+    } while (p != Head);
+    return false;
+}
+
+void UnitLink::InsertAt(Unit *shape, int index)
+{
+    const int n = Count();
+    if (index >= n || !Head) {
+        Add(shape);
+        return;
+    }
+    // The new node goes just older than the one now at index, walking from the oldest.
+    sUnit *at = Head->Prev;
+    for (int i = 0; i < index; ++i)
+        at = at->Prev;
+    auto *node = new sUnit;
+    node->Shape = shape;
+    sUnit *older = at->Next;
+    node->Next = older;
+    node->Prev = at;
+    older->Prev = node;
+    at->Next = node;
+    ++m_size;
+}
+
+std::vector<Unit *> UnitLink::TakeAll()
+{
+    std::vector<Unit *> out;
+    if (!Head)
+        return out;
+    Head->Prev->Next = nullptr;
+    std::vector<Unit *> newestFirst;
+    for (sUnit *n = Head; n;) {
+        sUnit *older = n->Next;
+        newestFirst.push_back(n->Shape);
+        delete n;
+        n = older;
+    }
+    Head = nullptr;
+    m_size = 0;
+    out.assign(newestFirst.rbegin(), newestFirst.rend());
+    return out;
 }

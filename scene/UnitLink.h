@@ -1,5 +1,8 @@
-// The shape ring: every finished shape, newest first, in a circular doubly linked list.
+// The shape ring: every finished item of a page (shapes and strokes), newest first, in a
+// circular doubly linked list.
 #pragma once
+
+#include <vector>
 
 class Unit;
 class Canvas;
@@ -38,5 +41,15 @@ public:
     Unit *Newest() const;
     bool Contains(const Unit *shape) const;
 
+    // What undo and redo need: items leave and rejoin the ring at the place they had,
+    // counted from the oldest, without being freed.
+    int IndexOf(const Unit *shape) const; // -1 when not listed
+    bool Take(Unit *shape);               // unlinks it; the caller owns it now
+    void InsertAt(Unit *shape, int index); // index past the newest appends it as newest
+    std::vector<Unit *> TakeAll();        // every item, oldest first; the ring is empty after
+
     sUnit *Head = nullptr;
+
+private:
+    int m_size = 0;
 };

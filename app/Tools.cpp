@@ -1,0 +1,20 @@
+// Which class carries out which tool code.
+#include "Tools.h"
+
+#include "capture/CaptureTool.h"
+#include "shapes/ShapeTools.h"
+
+std::map<int, std::unique_ptr<ToolHandler>> makeTools()
+{
+    std::map<int, std::unique_ptr<ToolHandler>> tools;
+    tools[ToolPen] = std::make_unique<PenTool>();
+    tools[ToolMove] = std::make_unique<MoveTool>();
+    tools[ToolLine] = std::make_unique<LineTool>();
+    tools[ToolRect] = std::make_unique<RectTool>();
+    tools[ToolEllipse] = std::make_unique<EllipseTool>();
+    tools[ToolText] = std::make_unique<TextTool>();
+    tools[ToolChain] = std::make_unique<ChainTool>();
+    tools[ToolArrow] = std::make_unique<ArrowTool>();
+    tools[ToolCapture] = std::make_unique<RegionCaptureTool>();
+    return tools;
+}

@@ -1,0 +1,9 @@
+// The tool objects, one per tool code, that the window hands pointer gestures to.
+#pragma once
+
+#include "scene/Host.h"
+
+#include <map>
+#include <memory>
+
+std::map<int, std::unique_ptr<ToolHandler>> makeTools();

@@ -1,0 +1,57 @@
+// What a tool or command may ask of the window that hosts the scene. Features see this
+// and the scene, never the window itself.
+#pragma once
+
+#include "WorkingState.h"
+
+#include <QImage>
+#include <QString>
+
+class Dialogs;
+class PicturePanel;
+class QLineEdit;
+class QPoint;
+class QWidget;
+class RasterCanvas;
+class Scene;
+
+class Host : public WorkingState {
+public:
+    virtual ~Host() = default;
+
+    virtual Scene &scene() = 0;
+    virtual Dialogs &dialogs() = 0;
+    // The overlay widget: parent of text boxes and picture panels.
+    virtual QWidget *overlay() = 0;
+    // What the teacher sees: the canvas with the text boxes and picture panels on it,
+    // at full device resolution.
+    virtual QImage composedScreen() const = 0;
+    virtual bool captureStorageChecked() const = 0;
+    // A short non-modal line at the top of the overlay.
+    virtual void showNotice(const QString &text) = 0;
+    // A new text box on the overlay at (x, y), empty and sized 0 by 0.
+    virtual QLineEdit *newTextBox(int x, int y) = 0;
+    // A capture's panel joins the overlay, as one step of the page on screen.
+    virtual void addPanel(PicturePanel *panel) = 0;
+
+    // Pointer events of a picture panel, in the panel's own pixels.
+    virtual void Image0MouseDown(PicturePanel *sender, TMouseButton button, TShiftState shift, int x, int y) = 0;
+    virtual void Image0MouseMove(PicturePanel *sender, TShiftState shift, int x, int y) = 0;
+    virtual void Image0MouseUp(PicturePanel *sender, TMouseButton button, TShiftState shift, int x, int y) = 0;
+
+    RasterCanvas &canvas();
+    QImage &canvasImage();
+};
+
+// One tool's steps for the primary button: the press starts a gesture (setting Pressed,
+// or PenDown for the pen), and the moves and the release of that gesture come back to
+// the same tool, whatever was chosen meanwhile.
+class ToolHandler {
+public:
+    virtual ~ToolHandler() = default;
+    virtual void Press(Host &host, int x, int y) = 0;
+    virtual void Move(Host &, TShiftState, int, int) {}
+    virtual void Release(Host &, int, int) {}
+    // The window goes while the gesture is open: free what the gesture made.
+    virtual void Abandon(Host &) {}
+};

@@ -1,0 +1,308 @@
+// The scene: pages, their undo history and the repaint. A step is applied by moving
+// items in and out of the ring at their own places, so undo and redo give back exactly
+// the order, and so the pixels, that the page had.
+#include "Scene.h"
+#include "UnitBase.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+void deleteItems(const std::vector<Step::Placed> &items)
+{
+    for (const Step::Placed &p : items)
+        delete p.unit;
+}
+
+} // namespace
+
+Page::Page() : ring(std::make_unique<UnitLink>()) {}
+
+Page::~Page()
+{
+    for (Step &s : undo)
+        deleteItems(s.removed);
+    dropRedo();
+}
+
+void Page::dropRedo()
+{
+    for (Step &s : redo) {
+        deleteItems(s.added);
+        // A panel whose adding was undone and can no longer be redone is gone for good.
+        for (const QPointer<QWidget> &w : s.shown)
+            if (w && w->isHidden())
+                delete w.data();
+    }
+    redo.clear();
+}
+
+int Page::heldItems() const
+{
+    int n = 0;
+    for (const Step &s : undo)
+        n += int(s.removed.size());
+    for (const Step &s : redo)
+        n += int(s.added.size());
+    return n;
+}
+
+Scene::Scene(WorkingState &state) : m_state(state), m_desktop(std::make_unique<Page>())
+{
+    m_page = m_desktop.get();
+    m_state.Shapes = m_page->ring.get();
+    m_canvas.setTarget(&m_image);
+}
+
+Scene::~Scene()
+{
+    m_state.Shapes = nullptr;
+}
+
+void Scene::start(const QImage &snapshot)
+{
+    m_state.Background = snapshot;
+    m_image = snapshot;
+    m_image.setDevicePixelRatio(snapshot.devicePixelRatio());
+}
+
+QRect Scene::logicalRect() const
+{
+    const qreal ratio = m_image.devicePixelRatio();
+    return QRect(QPoint(0, 0), (QSizeF(m_image.size()) / ratio).toSize());
+}
+
+void Scene::RestoreBackground()
+{
+    const TBrush brush = m_canvas.Brush;
+    if (m_page->board) {
+        m_canvas.Brush.SetColor(m_page->fill);
+        m_canvas.FillRect(m_canvas.ClipRect());
+    } else {
+        m_canvas.Draw(0, 0, m_state.Background);
+    }
+    m_canvas.Brush = brush;
+}
+
+void Scene::Repaint()
+{
+    UnitLink &ring = *m_state.Shapes;
+    const QRegion area = Dirty + m_canvas.takeDamage();
+    Dirty = QRegion();
+    if (area.isEmpty()) {
+        ring.DrawAll(m_canvas, area); // text shapes still place their boxes
+        return;
+    }
+    m_canvas.setClipRegion(area);
+    const TBrush brush = m_canvas.Brush;
+    if (m_page->board)
+        m_canvas.Brush.SetColor(m_page->fill);
+    const auto put = [this](const QRect &r) {
+        const TRect t{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+        if (m_page->board)
+            m_canvas.FillRect(t);
+        else
+            m_canvas.CopyRect(t, m_state.Background, t);
+    };
+    // A ragged area (a long freehand stroke) is restored in one clipped copy.
+    if (area.rectCount() > 32)
+        put(area.boundingRect());
+    else
+        for (const QRect &r : area)
+            put(r);
+    m_canvas.Brush = brush;
+    ring.DrawAll(m_canvas, area);
+    m_canvas.setClipRegion(QRegion());
+    m_canvas.takeDamage(); // the canvas is now the clean picture everywhere
+}
+
+void Scene::DrawShapes()
+{
+    UnitLink &ring = *m_state.Shapes;
+    const QRegion area = Dirty + m_canvas.damage();
+    if (area.isEmpty()) {
+        ring.DrawAll(m_canvas, area);
+        return;
+    }
+    m_canvas.setClipRegion(area);
+    ring.DrawAll(m_canvas, area);
+    m_canvas.setClipRegion(QRegion());
+}
+
+// ---- pages ----
+
+void Scene::showPage(Page *page)
+{
+    if (page == m_page) {
+        invalidate();
+        Repaint();
+        return;
+    }
+    for (const sUnit *n = m_page->ring->Head; n; n = n->Next == m_page->ring->Head ? nullptr : n->Next)
+        n->Shape->SetShown(false);
+    m_page = page;
+    m_state.Shapes = m_page->ring.get();
+    m_state.BoardMode = m_page->board;
+    for (const sUnit *n = m_page->ring->Head; n; n = n->Next == m_page->ring->Head ? nullptr : n->Next)
+        n->Shape->SetShown(true);
+    invalidate();
+    Repaint();
+}
+
+void Scene::openBoard(TColor surface)
+{
+    std::unique_ptr<Page> &board = surface == clBlack ? m_black : m_white;
+    if (!board) {
+        board = std::make_unique<Page>();
+        board->board = true;
+        board->fill = surface;
+    }
+    showPage(board.get());
+}
+
+void Scene::showDesktop()
+{
+    showPage(m_desktop.get());
+}
+
+// ---- steps ----
+
+void Scene::commit(Step step)
+{
+    if (step.empty())
+        return;
+    // The shape last made current may be one whose adding was undone and now goes.
+    for (const Step &s : m_page->redo)
+        for (const Step::Placed &p : s.added)
+            if (p.unit == m_state.CurrentShape)
+                m_state.CurrentShape = nullptr;
+    m_page->dropRedo();
+    m_page->undo.push_back(std::move(step));
+    if (m_page->undo.size() > kUndoLimit) {
+        // What the forgotten step took out can never come back.
+        deleteItems(m_page->undo.front().removed);
+        m_page->undo.pop_front();
+    }
+}
+
+void Scene::addItems(const std::vector<Unit *> &items)
+{
+    Step step;
+    for (Unit *u : items) {
+        m_page->ring->Add(u);
+        step.added.push_back({u, m_page->ring->Count() - 1});
+        Dirty += u->Bounds();
+    }
+    commit(std::move(step));
+}
+
+void Scene::itemMoved(Unit *item, int dx, int dy)
+{
+    Step step;
+    step.moved = item;
+    step.dx = dx;
+    step.dy = dy;
+    commit(std::move(step));
+}
+
+void Scene::widgetShown(QWidget *widget)
+{
+    Step step;
+    step.shown.emplace_back(widget);
+    commit(std::move(step));
+}
+
+void Scene::clearPage()
+{
+    Step step;
+    const std::vector<Unit *> items = m_page->ring->TakeAll();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i]->SetShown(false);
+        Dirty += items[i]->Bounds();
+        step.removed.push_back({items[i], int(i)});
+    }
+    commit(std::move(step));
+}
+
+void Scene::play(Step &step, bool forward)
+{
+    UnitLink &ring = *m_page->ring;
+    const auto out = [&](const Step::Placed &p) {
+        ring.Take(p.unit);
+        p.unit->SetShown(false);
+        Dirty += p.unit->Bounds();
+    };
+    const auto in = [&](const Step::Placed &p) {
+        ring.InsertAt(p.unit, p.index);
+        p.unit->SetShown(true);
+        Dirty += p.unit->Bounds();
+    };
+    const auto move = [&](int sign) {
+        if (!step.moved)
+            return;
+        Dirty += step.moved->Bounds();
+        step.moved->MoveBy(sign * step.dx, sign * step.dy);
+        Dirty += step.moved->Bounds();
+    };
+    // Items leave newest place first and come back oldest place first, so every index
+    // means what it meant when the step was taken.
+    if (forward) {
+        for (auto it = step.removed.rbegin(); it != step.removed.rend(); ++it)
+            out(*it);
+        for (const Step::Placed &p : step.added)
+            in(p);
+        move(+1);
+    } else {
+        move(-1);
+        for (auto it = step.added.rbegin(); it != step.added.rend(); ++it)
+            out(*it);
+        for (const Step::Placed &p : step.removed)
+            in(p);
+    }
+    for (const QPointer<QWidget> &w : step.shown)
+        if (w)
+            w->setVisible(forward);
+}
+
+bool Scene::undo()
+{
+    if (m_page->undo.empty())
+        return false;
+    Step step = std::move(m_page->undo.back());
+    m_page->undo.pop_back();
+    play(step, false);
+    m_page->redo.push_back(std::move(step));
+    Repaint();
+    return true;
+}
+
+bool Scene::redo()
+{
+    if (m_page->redo.empty())
+        return false;
+    Step step = std::move(m_page->redo.back());
+    m_page->redo.pop_back();
+    play(step, true);
+    m_page->undo.push_back(std::move(step));
+    Repaint();
+    return true;
+}
+
+int Scene::heldItems() const
+{
+    int n = 0;
+    for (const Page *p : {m_desktop.get(), m_white.get(), m_black.get()})
+        if (p)
+            n += p->heldItems();
+    return n;
+}
+
+int Scene::itemsOnOtherPages() const
+{
+    int n = 0;
+    for (const Page *p : {m_desktop.get(), m_white.get(), m_black.get()})
+        if (p && p != m_page)
+            n += p->ring->Count();
+    return n;
+}

@@ -1,0 +1,127 @@
+// What is drawn on the overlay: the canvas, the pages the ink lies on (the desktop
+// snapshot or a board), each page's items and its undo history, and the damage-limited
+// repaint that rebuilds the canvas from a page.
+#pragma once
+
+#include "UnitLink.h"
+#include "WorkingState.h"
+#include "platform/Canvas.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class Unit;
+
+// One undoable step: what it put into the ring, what it took out, what it moved and
+// which widgets it showed. Undo plays it backwards, redo forwards again.
+struct Step {
+    struct Placed {
+        Unit *unit;
+        int index; // place in the ring, counted from the oldest, where the item sits when in
+    };
+    std::vector<Placed> added;
+    std::vector<Placed> removed;
+    Unit *moved = nullptr;
+    int dx = 0, dy = 0;
+    std::vector<QPointer<QWidget>> shown;
+
+    bool empty() const { return added.empty() && removed.empty() && (!moved || (!dx && !dy)) && shown.empty(); }
+};
+
+// A surface the ink lies on. Items out of the ring belong to the history that holds
+// them: the undo list owns what its steps removed, the redo list what its steps added.
+struct Page {
+    Page();
+    ~Page();
+    Page(const Page &) = delete;
+    Page &operator=(const Page &) = delete;
+
+    std::unique_ptr<UnitLink> ring;
+    bool board = false;
+    TColor fill = clWhite; // a board's colour
+    // A desktop page's snapshot, kept here while another page is on screen.
+    QImage snapshot;
+    std::deque<Step> undo, redo;
+
+    // Items held by the history, out of the ring.
+    int heldItems() const;
+    void dropRedo();
+};
+
+class Scene {
+public:
+    explicit Scene(WorkingState &state);
+    ~Scene();
+    Scene(const Scene &) = delete;
+    Scene &operator=(const Scene &) = delete;
+
+    // The desktop snapshot, in device pixels with its ratio; the canvas starts as the
+    // same picture and shares its pixels until it is first drawn on.
+    void start(const QImage &snapshot);
+    RasterCanvas &canvas() { return m_canvas; }
+    QImage &image() { return m_image; }
+
+    // The page's background over the whole canvas (the snapshot, or the board's colour).
+    void RestoreBackground();
+    // Background, then every item oldest first. Only the areas that changed since the
+    // last repaint are rebuilt; everywhere else the canvas already shows exactly that.
+    void Repaint();
+    // Every item drawn over the canvas as it is, oldest first, limited to the changed areas.
+    void DrawShapes();
+    // The whole canvas is owed to the next repaint.
+    void invalidate() { Dirty = QRegion(m_image.rect().isEmpty() ? QRect() : logicalRect()); }
+
+    // Areas where the canvas may differ from the page with its items, besides what the
+    // canvas itself recorded since the last repaint.
+    QRegion Dirty;
+    // The pixels under a drag outline, put back before the outline moves on.
+    QImage PreviewStrip;
+    QRect PreviewRect;
+
+    // ---- pages ----
+    Page &page() { return *m_page; }
+    Page &desktopPage() { return *m_desktop; }
+    bool onBoard() const { return m_page->board; }
+    // Shows the white or black board page (its own items), repainted.
+    void openBoard(TColor surface);
+    // Back to the desktop page, repainted with its items.
+    void showDesktop();
+
+    // ---- steps of the page on screen ----
+    // Items join the ring as newest, as one step.
+    void addItems(const std::vector<Unit *> &items);
+    void itemMoved(Unit *item, int dx, int dy);
+    void widgetShown(QWidget *widget);
+    // Every item leaves the page, as one step; nothing is repainted.
+    void clearPage();
+    bool undo();
+    bool redo();
+    bool canUndo() const { return !m_page->undo.empty(); }
+    bool canRedo() const { return !m_page->redo.empty(); }
+    // Items alive in undo and redo lists, and in the rings of pages not on screen, for
+    // leak checks.
+    int heldItems() const;
+    int itemsOnOtherPages() const;
+
+    // How many steps a page keeps for undo; older ones are forgotten, so a day of
+    // teaching cannot pile up every cleared stroke.
+    static constexpr std::size_t kUndoLimit = 100;
+
+private:
+    QRect logicalRect() const;
+    void showPage(Page *page);
+    void commit(Step step);
+    void play(Step &step, bool forward);
+
+    WorkingState &m_state;
+    QImage m_image;
+    RasterCanvas m_canvas;
+    std::unique_ptr<Page> m_desktop;
+    std::unique_ptr<Page> m_white, m_black;
+    Page *m_page = nullptr;
+};

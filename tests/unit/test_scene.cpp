@@ -1,0 +1,314 @@
+// The scene without a window: tool steps on a small canvas through a host that has no
+// widgets, the history of steps on the desktop page and on the boards, and the ring's
+// ways of taking items out and back in at their own places.
+#include "scene/Scene.h"
+#include "scene/UnitLink.h"
+#include "shapes/ShapeTools.h"
+#include "shapes/Unit.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A host with no window: tools that need widgets (text boxes, panels) are not used here.
+class BareHost : public Host {
+public:
+    explicit BareHost(QSize size = QSize(200, 150)) : m_scene(*this)
+    {
+        QImage picture(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixel(x, y, qRgb(x & 0x7F, y & 0x7F, 0x40));
+        ScreenRect = {0, 0, size.width(), size.height()};
+        m_scene.start(picture);
+        canvas().Pen.Color = clBlue;
+        canvas().Pen.Width = 3;
+        Tool = ToolPen;
+    }
+
+    Scene &scene() override { return m_scene; }
+    Dialogs &dialogs() override { std::abort(); }
+    QWidget *overlay() override { return nullptr; }
+    QImage composedScreen() const override { return const_cast<Scene &>(m_scene).image(); }
+    bool captureStorageChecked() const override { return false; }
+    void showNotice(const QString &text) override { notices.push_back(text); }
+    QLineEdit *newTextBox(int, int) override { return nullptr; }
+    void addPanel(PicturePanel *) override {}
+    void Image0MouseDown(PicturePanel *, TMouseButton, TShiftState, int, int) override {}
+    void Image0MouseMove(PicturePanel *, TShiftState, int, int) override {}
+    void Image0MouseUp(PicturePanel *, TMouseButton, TShiftState, int, int) override {}
+
+    // A primary-button gesture through one tool, as the window hands it on.
+    void gesture(ToolHandler &tool, const std::vector<QPoint> &path)
+    {
+        LastX = path.front().x();
+        LastY = path.front().y();
+        tool.Press(*this, LastX, LastY);
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            tool.Move(*this, ssLeft, path[i].x(), path[i].y());
+            LastX = path[i].x();
+            LastY = path[i].y();
+        }
+        tool.Release(*this, path.back().x(), path.back().y());
+        Pressed = false;
+        PenDown = false;
+    }
+
+    // The page drawn from scratch: its background, then every item oldest first.
+    QImage fromScratch()
+    {
+        QImage out = m_scene.image().copy();
+        RasterCanvas c(&out);
+        if (BoardMode) {
+            out.fill(m_scene.page().fill == clBlack ? Qt::black : Qt::white);
+        } else {
+            out = Background.copy();
+            c.setTarget(&out);
+        }
+        Shapes->DrawAll(c);
+        return out;
+    }
+
+    std::vector<QString> notices;
+
+private:
+    Scene m_scene;
+};
+
+std::vector<Unit *> items(const UnitLink &ring)
+{
+    std::vector<Unit *> out; // oldest first
+    if (const sUnit *n = ring.Head) {
+        do {
+            n = n->Prev;
+            out.push_back(n->Shape);
+        } while (n != ring.Head);
+    }
+    return out;
+}
+
+// ---- tool steps ----
+
+TEST(SceneTools, APenStrokeIsAnItemDrawnWithItsOwnPen)
+{
+    BareHost host;
+    PenTool pen;
+    host.gesture(pen, {{20, 20}, {60, 30}, {100, 80}});
+    ASSERT_EQ(host.Shapes->Count(), 1);
+    auto *stroke = dynamic_cast<UnitStroke *>(host.Shapes->Newest());
+    ASSERT_NE(stroke, nullptr);
+    EXPECT_EQ(stroke->Points(), (std::vector<QPoint>{{20, 20}, {60, 30}, {100, 80}}));
+    EXPECT_EQ(stroke->Pen.Color, clBlue);
+    EXPECT_EQ(stroke->Points().capacity(), stroke->Points().size()); // no room kept once finished
+    // What the pen drew live is exactly what the item draws from scratch.
+    EXPECT_EQ(host.scene().image(), host.fromScratch());
+
+    // A later colour does not change the stroke.
+    host.canvas().Pen.Color = clRed;
+    host.scene().invalidate();
+    host.scene().Repaint();
+    EXPECT_EQ(host.scene().image().pixel(60, 30), qRgb(0, 0, 255));
+
+    // A click of the pen leaves neither a mark nor an item.
+    const QImage before = host.scene().image().copy();
+    host.gesture(pen, {{150, 100}});
+    EXPECT_EQ(host.Shapes->Count(), 1);
+    EXPECT_EQ(host.scene().image(), before);
+}
+
+TEST(SceneTools, TheMoveToolPicksAStrokeNearItsSegmentsAndUndoPutsItBack)
+{
+    BareHost host;
+    PenTool pen;
+    MoveTool mover;
+    host.gesture(pen, {{20, 20}, {100, 20}, {100, 100}});
+    Unit *stroke = host.Shapes->Newest();
+    struct Probe {
+        QPoint at;
+        bool hits;
+    };
+    for (const Probe p : {Probe{{60, 24}, true}, {{104, 60}, true}, {{60, 26}, false}, {{60, 60}, false},
+                          {{16, 20}, true}, {{14, 20}, false}}) {
+        SCOPED_TRACE(std::to_string(p.at.x()) + "," + std::to_string(p.at.y()));
+        EXPECT_EQ(host.Shapes->FindAt(p.at.x(), p.at.y()) == stroke, p.hits);
+    }
+    host.gesture(mover, {{60, 22}, {70, 32}, {80, 52}});
+    EXPECT_EQ(static_cast<UnitStroke *>(stroke)->Points().front(), QPoint(40, 50));
+    EXPECT_EQ(host.scene().image(), host.fromScratch());
+    // The whole drag is one step.
+    ASSERT_TRUE(host.scene().undo());
+    EXPECT_EQ(static_cast<UnitStroke *>(stroke)->Points().front(), QPoint(20, 20));
+    EXPECT_EQ(host.scene().image(), host.fromScratch());
+}
+
+TEST(SceneTools, TwoPointToolsLeaveOnlyTheFinishedShape)
+{
+    struct Case {
+        const char *name;
+        std::function<ToolHandler *()> make;
+        int kind;
+    };
+    const Case cases[] = {
+        {"line", [] { return new LineTool; }, 1},
+        {"rectangle", [] { return new RectTool; }, 2},
+        {"ellipse", [] { return new EllipseTool; }, 6},
+        {"arrow", [] { return new ArrowTool; }, 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BareHost host;
+        std::unique_ptr<ToolHandler> tool(c.make());
+        host.gesture(*tool, {{30, 30}, {190, 140}, {10, 100}, {120, 90}});
+        ASSERT_EQ(host.Shapes->Count(), 1);
+        EXPECT_EQ(host.Shapes->Newest()->Kind, c.kind);
+        EXPECT_EQ(host.CurrentShape, host.Shapes->Newest());
+        EXPECT_TRUE(host.scene().PreviewRect.isEmpty());
+        EXPECT_EQ(host.scene().image(), host.fromScratch());
+    }
+}
+
+TEST(SceneTools, AClosedLineIsItsPathAndItsSegmentInOneStep)
+{
+    BareHost host;
+    ChainTool chain;
+    host.gesture(chain, {{20, 20}, {80, 20}, {80, 90}});
+    const std::vector<Unit *> made = items(*host.Shapes);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->Kind, 4); // the freehand path
+    EXPECT_EQ(made[1]->Kind, 8); // the closing segment
+    EXPECT_TRUE(host.ChainDone);
+    EXPECT_EQ(host.scene().image(), host.fromScratch());
+    ASSERT_TRUE(host.scene().undo());
+    EXPECT_EQ(host.Shapes->Count(), 0);
+    EXPECT_EQ(host.scene().image(), host.Background);
+}
+
+// ---- the history ----
+
+TEST(SceneHistory, UndoAndRedoWalkEveryKindOfStepOnEachPage)
+{
+    for (const TColor board : {TColor(-1), clWhite, clBlack}) {
+        SCOPED_TRACE(board == TColor(-1) ? "desktop" : board == clWhite ? "white board" : "black board");
+        BareHost host;
+        if (board != TColor(-1))
+            host.scene().openBoard(board);
+        PenTool pen;
+        RectTool rect;
+        MoveTool mover;
+        std::vector<QImage> pictures{host.scene().image().copy()};
+        std::vector<std::vector<Unit *>> contents{items(*host.Shapes)};
+        const auto record = [&] {
+            pictures.push_back(host.scene().image().copy());
+            contents.push_back(items(*host.Shapes));
+        };
+        host.gesture(rect, {{30, 30}, {120, 90}});
+        record();
+        host.gesture(pen, {{10, 120}, {90, 110}, {180, 130}});
+        record();
+        host.gesture(rect, {{40, 60}, {150, 140}});
+        record();
+        host.gesture(mover, {{75, 30}, {95, 10}});
+        record();
+        host.scene().clearPage();
+        host.scene().invalidate();
+        host.scene().Repaint();
+        record();
+        ASSERT_EQ(host.Shapes->Count(), 0);
+
+        for (std::size_t i = pictures.size() - 1; i > 0; --i) {
+            ASSERT_TRUE(host.scene().undo());
+            EXPECT_EQ(items(*host.Shapes), contents[i - 1]) << "undo to state " << i - 1;
+            EXPECT_EQ(host.scene().image(), pictures[i - 1]) << "undo to state " << i - 1;
+        }
+        EXPECT_FALSE(host.scene().undo());
+        for (std::size_t i = 1; i < pictures.size(); ++i) {
+            ASSERT_TRUE(host.scene().redo());
+            EXPECT_EQ(items(*host.Shapes), contents[i]) << "redo to state " << i;
+            EXPECT_EQ(host.scene().image(), pictures[i]) << "redo to state " << i;
+        }
+        EXPECT_FALSE(host.scene().redo());
+
+        // A new step after an undo forgets what could have been redone.
+        ASSERT_TRUE(host.scene().undo());
+        ASSERT_TRUE(host.scene().undo());
+        host.gesture(pen, {{5, 5}, {50, 5}});
+        EXPECT_FALSE(host.scene().canRedo());
+        EXPECT_EQ(host.scene().image(), host.fromScratch());
+        const std::vector<Unit *> now = items(*host.Shapes);
+        ASSERT_EQ(now.size(), 4u);
+        EXPECT_EQ(now[3]->Kind, 4);
+    }
+}
+
+TEST(SceneHistory, UndoNeverCrossesFromABoardToTheDesktop)
+{
+    BareHost host;
+    PenTool pen;
+    host.gesture(pen, {{10, 10}, {100, 10}});
+    Unit *desktopStroke = host.Shapes->Newest();
+    host.scene().openBoard(clWhite);
+    EXPECT_TRUE(host.BoardMode);
+    EXPECT_EQ(host.Shapes->Count(), 0);
+    EXPECT_EQ(host.scene().image().pixel(50, 10), qRgb(255, 255, 255)); // not drawn on the board
+    host.gesture(pen, {{10, 50}, {100, 50}});
+    ASSERT_TRUE(host.scene().undo());
+    EXPECT_FALSE(host.scene().undo());
+    EXPECT_EQ(host.scene().image(), host.fromScratch());
+
+    // Back on the desktop, its stroke is there and still its own to undo.
+    host.scene().showDesktop();
+    EXPECT_FALSE(host.BoardMode);
+    EXPECT_EQ(items(*host.Shapes), std::vector<Unit *>{desktopStroke});
+    EXPECT_EQ(host.scene().image(), host.fromScratch());
+    ASSERT_TRUE(host.scene().undo());
+    EXPECT_EQ(host.scene().image(), host.Background);
+}
+
+TEST(SceneHistory, OldStepsAreForgottenAndWhatTheyHeldIsFreed)
+{
+    BareHost host;
+    PenTool pen;
+    const int alive = Unit::Live;
+    host.gesture(pen, {{10, 10}, {20, 20}});
+    host.scene().clearPage(); // holds the stroke for undo
+    for (std::size_t i = 0; i < Scene::kUndoLimit; ++i)
+        host.gesture(pen, {{30, 30}, {40, int(40 + i % 50)}});
+    // The clear fell off the end of the history, and the stroke it held went with it.
+    EXPECT_EQ(Unit::Live, alive + int(Scene::kUndoLimit));
+    EXPECT_EQ(host.scene().heldItems(), 0);
+}
+
+// ---- the ring's places ----
+
+TEST(RingPlaces, ItemsComeBackWhereTheyWere)
+{
+    UnitLink ring;
+    std::vector<Unit *> made;
+    for (int i = 0; i < 5; ++i) {
+        made.push_back(new UnitLine);
+        ring.Add(made.back());
+    }
+    for (int taken : {0, 2, 4}) {
+        SCOPED_TRACE(taken);
+        const int index = ring.IndexOf(made[taken]);
+        EXPECT_EQ(index, taken);
+        ASSERT_TRUE(ring.Take(made[taken]));
+        EXPECT_EQ(ring.Count(), 4);
+        EXPECT_EQ(ring.IndexOf(made[taken]), -1);
+        ring.InsertAt(made[taken], index);
+        EXPECT_EQ(items(ring), made);
+    }
+    const std::vector<Unit *> all = ring.TakeAll();
+    EXPECT_EQ(all, made);
+    EXPECT_EQ(ring.Count(), 0);
+    EXPECT_EQ(ring.Head, nullptr);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        ring.InsertAt(all[i], int(i));
+    EXPECT_EQ(items(ring), made);
+    EXPECT_FALSE(ring.Take(nullptr));
+}
+
+} // namespace
