@@ -65,8 +65,9 @@ TEST(RollBook, TheStudentCalledLastNeverOpensTheNextRound)
             std::set<std::size_t> called;
             for (int i = 0; i < n; ++i) {
                 const std::size_t k = book.pick(random, kToday);
-                if (i == 0)
+                if (i == 0) {
                     EXPECT_NE(k, previous) << n << " students, round " << round;
+                }
                 called.insert(k);
                 previous = k;
             }

@@ -367,8 +367,10 @@ TEST_F(RollCallTest, AListThatCannotBeReadIsNeverChosen)
         dialogs.openNames.push_back(path); // empty: the dialog is cancelled
         form->menuAction("ChooseClass")->trigger();
         EXPECT_EQ(dialogs.errorBoxes.size(), path.isEmpty() ? 0 : 1) << path.toStdString();
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
+            ASSERT_EQ(dialogs.errorBoxes.size(), 1);
             EXPECT_TRUE(dialogs.errorBoxes[0].contains(path)) << dialogs.errorBoxes[0].toStdString();
+        }
         EXPECT_TRUE(notices.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("quorvel.ini"))));
         EXPECT_EQ(callOnce(), 1u); // still the default list
