@@ -157,8 +157,8 @@ void TForm1::buildMenu()
                 // unwind through Qt's signal delivery, which skips Qt's own clean-up.
                 try {
                     (this->*handler)();
-                } catch (const std::exception &e) {
-                    Application::reportException(QString::fromLocal8Bit(e.what()));
+                } catch (const std::exception &error) {
+                    Application::reportException(QString::fromLocal8Bit(error.what()));
                 } catch (...) {
                     Application::reportException(QStringLiteral("未知错误"));
                 }

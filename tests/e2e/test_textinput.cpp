@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Setting{"IbusWithoutDaemon", {"QT_IM_MODULE=ibus"}, 1},
                       Setting{"FcitxNotInstalled", {"QT_IM_MODULE=fcitx"}, 1},
                       Setting{"DoubleScale", {"QT_IM_MODULE=", "QT_SCALE_FACTOR=2"}, 2}),
-    [](const ::testing::TestParamInfo<Setting> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Setting> &param) { return std::string(param.param.name); });
 
 using TextInputPopup = E2E;
 

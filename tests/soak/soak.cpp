@@ -383,9 +383,9 @@ void Soak::run()
     QByteArray kq = "学号,姓名\n";
     for (int i = 1; i <= 40; ++i)
         kq += QByteArray::number(i) + ",学生" + QByteArray::number(i) + "\n";
-    QByteArray lesson;
+    QByteArray keyPoints;
     for (int i = 1; i <= 12; ++i)
-        lesson += "要点" + QByteArray::number(i) + ",例题,\"练习 " + QByteArray::number(i) + "\"\n";
+        keyPoints += "要点" + QByteArray::number(i) + ",例题,\"练习 " + QByteArray::number(i) + "\"\n";
     QByteArray longList;
     for (int i = 1; i <= 45; ++i)
         longList += "第" + QByteArray::number(i) + "行\n";
@@ -397,7 +397,7 @@ void Soak::run()
     // The class lists live in the data folder, beside the auto-saved captures.
     ASSERT_TRUE(QDir(captureDir.path()).mkpath(QStringLiteral("classdata")));
     write(captureDir.filePath(QStringLiteral("classdata/kq.txt")), kq);
-    write(captureDir.filePath(QStringLiteral("classdata/import.txt")), lesson);
+    write(captureDir.filePath(QStringLiteral("classdata/import.txt")), keyPoints);
     listFile = data.filePath(QStringLiteral("list.txt"));
     write(listFile, longList);
 
@@ -418,8 +418,8 @@ void Soak::run()
     // The ring climbs to 1,000 shapes and back down to none every 20 lessons (a
     // fifth as many in a short run), so it never holds much more than that.
     const int period = std::min(20, std::max(2, lessons / 2));
-    const auto cap = [period](int lesson) {
-        const int p = (lesson + 1) % period;
+    const auto cap = [period](int which) {
+        const int p = (which + 1) % period;
         return ShapesPerLesson * std::min(p, period - p);
     };
     std::size_t baseline = 0;

@@ -43,8 +43,9 @@ TEST(RasterCanvas, OnePixelLineLeavesOutItsEndPixel)
         const auto px = s.changed();
         EXPECT_EQ(int(px.size()), c.expected) << c.x1 << "," << c.y1 << "->" << c.x2 << "," << c.y2;
         EXPECT_EQ(px.count({c.x2, c.y2}), 0u);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(px.count({c.x1, c.y1}), 1u);
+        }
         EXPECT_EQ(s.canvas.PenPos(), (TPoint{c.x2, c.y2}));
     }
 }
@@ -213,8 +214,9 @@ TEST(RasterCanvas, ThinEllipsesStayInTheirBoxWithoutGaps)
                                 QPoint(std::max(c.x1, c.x2) - 1, std::max(c.y1, c.y2) - 1));
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
-                if (img.pixel(x, y) != kPaper)
+                if (img.pixel(x, y) != kPaper) {
                     ASSERT_TRUE(box.contains(x, y)) << "outside at " << x << "," << y;
+                }
         // Every column and row of the box holds part of the outline, and the four
         // extreme sides are reached.
         for (int x = box.left(); x <= box.right(); ++x) {

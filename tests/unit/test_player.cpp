@@ -191,8 +191,9 @@ TEST(PlayerLayout, EscAtThePromptEndsThePlayOnTheCurrentPage)
         EXPECT_EQ(std::count(log.begin(), log.end(), kPrompt), c.prompts);
         EXPECT_EQ(p.texts().size(), std::size_t(2 * c.rowsDrawn));
         EXPECT_EQ(p.finished, c.rowsDrawn == 50);
-        if (!p.finished)
+        if (!p.finished) {
             EXPECT_EQ(log.back(), kPrompt); // nothing cleared or drawn after the Esc
+        }
     }
 }
 

@@ -40,7 +40,7 @@ struct ManualClock : RollCallClock {
 };
 
 struct FixedRandom : RandomSource {
-    explicit FixedRandom(std::size_t k) : k(k) {}
+    explicit FixedRandom(std::size_t value) : k(value) {}
     std::size_t k;
     std::vector<std::size_t> asked;
     std::size_t below(std::size_t n) override

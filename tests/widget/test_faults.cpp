@@ -402,8 +402,9 @@ TEST_F(FaultTest, AnExceptionInACommandIsShownAndTheProgramGoesOn)
         EXPECT_EQ(throwing.errorBoxes, QStringList{QStringLiteral("错误: ") + message});
         EXPECT_EQ(err, "quorvel: " + message.toStdString() + "\n");
         // What the throwing dialog would have set is as it was.
-        if (c.item == std::string("N5"))
+        if (c.item == std::string("N5")) {
             EXPECT_EQ(form->canvas().Pen.Color, pen);
+        }
         EXPECT_EQ(form->ColorDialog1Color, dialogColour);
         EXPECT_EQ(form->FontDialog1.Name, font.Name);
         EXPECT_EQ(form->FontDialog1.Size, font.Size);

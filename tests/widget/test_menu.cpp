@@ -115,8 +115,9 @@ TEST_F(MenuTest, StructureMatchesTheTable)
         EXPECT_EQ(form->menuAction(e.name), a);
         const bool separator = QString::fromUtf8(e.caption) == QLatin1String("-");
         EXPECT_EQ(a->isSeparator(), separator);
-        if (!separator)
+        if (!separator) {
             EXPECT_EQ(a->text(), QString::fromUtf8(e.caption));
+        }
         EXPECT_EQ(a->menu() != nullptr, e.submenu);
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(e.shortcut)));
         if (e.list == 0) {
@@ -150,8 +151,9 @@ TEST_F(MenuTest, IconsShowAtThirtyTwoPixelsInEveryMenu)
     for (QMenu *m : menus) {
         EXPECT_EQ(m->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m), 32) << m->title().toStdString();
         for (QAction *a : m->actions())
-            if (!a->icon().isNull())
+            if (!a->icon().isNull()) {
                 EXPECT_GE(m->actionGeometry(a).height(), 32) << a->text().toStdString();
+            }
     }
 }
 
@@ -397,8 +399,9 @@ TEST_F(MenuTest, ClosingWithoutAChoiceChangesNothing)
     ASSERT_TRUE(form->PopupMenu1->isVisible());
     // The menu opens at the pointer unless the screen is too small to hold it there.
     const QSize size = form->PopupMenu1->sizeHint();
-    if (200 + size.width() <= screenSize().width() && 150 + size.height() <= screenSize().height())
+    if (200 + size.width() <= screenSize().width() && 150 + size.height() <= screenSize().height()) {
         EXPECT_EQ(form->PopupMenu1->pos(), form->mapToGlobal(QPoint(200, 150)));
+    }
     release(200, 150, Qt::RightButton);
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(form->PopupMenu1, &esc);

@@ -85,8 +85,9 @@ TEST_F(ShapeToolsTest, EachToolMakesItsShapeOutsideBoardMode)
         EXPECT_TRUE(colourNear(t.onX, t.onY, kBlue));
         // The stroke survives the release, repainted or not.
         EXPECT_EQ(pixel(300, 400), kBlue);
-        if (t.repaints)
+        if (t.repaints) {
             EXPECT_EQ(form->canvasImage(), fullRepaint());
+        }
     }
 }
 
