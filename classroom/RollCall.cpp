@@ -4,6 +4,7 @@
 // from the class's rounds, kept in the data folder.
 #include "RollCall.h"
 
+#include "ListReader.h"
 #include "Player.h"
 #include "scene/Host.h"
 #include "scene/Scene.h"
@@ -41,7 +42,7 @@ std::size_t CallableLineCount(const ListFile::Lines &lines)
 {
     std::size_t count = 0;
     for (std::size_t i = 1; i < lines.size(); ++i)
-        if (ListFile::hasItems(lines[i]))
+        if (ListFile::hasVisibleItem(lines[i]))
             ++count;
     return count;
 }
@@ -49,7 +50,7 @@ std::size_t CallableLineCount(const ListFile::Lines &lines)
 std::size_t CallableLine(const ListFile::Lines &lines, std::size_t k)
 {
     for (std::size_t i = 1; i < lines.size(); ++i)
-        if (ListFile::hasItems(lines[i]) && k-- == 0)
+        if (ListFile::hasVisibleItem(lines[i]) && k-- == 0)
             return i;
     return RollCall::NoLine;
 }
@@ -122,26 +123,31 @@ RollSession &RollCall::session(const Host &form)
     return *m_session;
 }
 
-bool RollCall::loadClass(Host &form, QString &path, ListFile::Lines &lines)
+void RollCall::withClass(Host &form, const QString &command, const UseClass &use)
 {
     QString chosen = m_unsavedChoice;
     if (chosen.isEmpty())
         chosen = RollFiles::ChosenClassList(form.ExeDir);
-    path = chosen.isEmpty() ? RollFiles::DefaultClassList(form.ExeDir) : chosen;
+    const QString path = chosen.isEmpty() ? RollFiles::DefaultClassList(form.ExeDir) : chosen;
     if (!QFileInfo::exists(path)) {
         if (chosen.isEmpty())
             form.dialogs().showMessage(QStringLiteral("考勤数据还未建立！"));
         else
             form.dialogs().messageBox(
                 QStringLiteral("找不到班级名单“%1”。请用“选择班级…”重新选择。").arg(path), kErrorCaption);
-        return false;
+        return;
     }
-    QString message;
-    if (ListFile::load(path, lines, message) != ListFile::LoadResult::Ok) {
-        form.dialogs().messageBox(message, kErrorCaption);
-        return false;
-    }
-    return true;
+    // The list may come later than asked for; by then this roll call may be gone.
+    const std::weak_ptr<int> alive = m_alive;
+    form.listReader().read(command, path, [alive, &form, path, use](ListReader::Result r) {
+        if (alive.expired())
+            return;
+        if (r.result != ListFile::LoadResult::Ok) {
+            form.dialogs().messageBox(r.message, kErrorCaption);
+            return;
+        }
+        use(path, std::move(r.lines));
+    });
 }
 
 void RollCall::start(Host &form)
@@ -155,9 +161,13 @@ void RollCall::start(Host &form)
     canvas.Font.Size = 40;
     canvas.Font.Color = clRed;
 
-    QString path;
-    ListFile::Lines lines;
-    if (!loadClass(form, path, lines))
+    withClass(form, QStringLiteral("N28"),
+              [this, &form](const QString &path, ListFile::Lines lines) { begin(form, path, std::move(lines)); });
+}
+
+void RollCall::begin(Host &form, const QString &path, ListFile::Lines lines)
+{
+    if (m_running)
         return;
     if (CallableLineCount(lines) == 0)
         return;
@@ -195,7 +205,7 @@ void RollCall::start(Host &form)
     // The name the last roll call left in the corner goes first, unless something
     // was drawn over it since: a short name must not sit on the tail of a long one.
     if (m_left.Right > m_left.Left && m_leftOn == &form && crop(form.canvasImage(), m_left) == m_leftDrawn)
-        canvas.CopyRect(m_left, m_leftUnder, {0, 0, m_left.Width(), m_left.Height()});
+        form.canvas().CopyRect(m_left, m_leftUnder, {0, 0, m_left.Width(), m_left.Height()});
     m_left = {};
     m_leftDrawn = m_leftUnder = QImage();
 
@@ -263,12 +273,20 @@ void RollCall::chooseClass(Host &form)
     if (!form.dialogs().openFile(QStringLiteral("班级名单|*.txt;*.csv|所有文件|*"), QString(), path))
         return;
     // The same checks as a roll call makes, so a list that cannot be used is never chosen.
-    ListFile::Lines lines;
-    QString message;
-    if (ListFile::load(path, lines, message) != ListFile::LoadResult::Ok) {
-        form.dialogs().messageBox(message, kErrorCaption);
-        return;
-    }
+    const std::weak_ptr<int> alive = m_alive;
+    form.listReader().read(QStringLiteral("ChooseClass"), path, [this, alive, &form, path](ListReader::Result r) {
+        if (alive.expired())
+            return;
+        if (r.result != ListFile::LoadResult::Ok) {
+            form.dialogs().messageBox(r.message, kErrorCaption);
+            return;
+        }
+        rememberClass(form, path, r.lines);
+    });
+}
+
+void RollCall::rememberClass(Host &form, const QString &path, const ListFile::Lines &lines)
+{
     QString error;
     if (RollFiles::RememberClassList(form.ExeDir, path, error)) {
         m_unsavedChoice.clear();
@@ -287,10 +305,12 @@ void RollCall::chooseClass(Host &form)
 void RollCall::editAbsent(Host &form)
 {
     m_host = &form;
-    QString path;
-    ListFile::Lines lines;
-    if (!loadClass(form, path, lines))
-        return;
+    withClass(form, QStringLiteral("Absence"),
+              [this, &form](const QString &path, ListFile::Lines lines) { askAbsent(form, path, lines); });
+}
+
+void RollCall::askAbsent(Host &form, const QString &path, const ListFile::Lines &lines)
+{
     const ClassStudents students(lines);
     if (students.size() == 0) {
         form.dialogs().showMessage(QStringLiteral("班级名单里还没有学生。"));
@@ -319,12 +339,10 @@ void RollCall::editAbsent(Host &form)
 void RollCall::restartRound(Host &form)
 {
     m_host = &form;
-    QString path;
-    ListFile::Lines lines;
-    if (!loadClass(form, path, lines))
-        return;
-    if (CallableLineCount(lines) == 0)
-        return;
-    const int round = session(form).restartRound(path, lines);
-    notify(QStringLiteral("%1：第 %2 轮开始，每人都可能被叫到").arg(QFileInfo(path).fileName()).arg(round));
+    withClass(form, QStringLiteral("RestartRound"), [this, &form](const QString &path, ListFile::Lines lines) {
+        if (CallableLineCount(lines) == 0)
+            return;
+        const int round = session(form).restartRound(path, lines);
+        notify(QStringLiteral("%1：第 %2 轮开始，每人都可能被叫到").arg(QFileInfo(path).fileName()).arg(round));
+    });
 }

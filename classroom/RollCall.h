@@ -42,7 +42,7 @@ private:
     std::function<void()> m_fire;
 };
 
-// The lines that can be called: every line after the first that gives at least one item.
+// The lines that can be called: every line after the first with an item that shows.
 std::size_t CallableLineCount(const ListFile::Lines &lines);
 // Index of the k-th callable line (k counted from 0).
 std::size_t CallableLine(const ListFile::Lines &lines, std::size_t k);
@@ -89,9 +89,15 @@ public:
 private:
     void showNext();
     void finish();
-    // The class list of the form's data folder, loaded; false when it is missing or
-    // cannot be read, after telling the teacher.
-    bool loadClass(Host &form, QString &path, ListFile::Lines &lines);
+    // Reads the class list (the chosen one, else the default) and hands it to `use`,
+    // later if the read takes long; a list that is missing or cannot be read is
+    // reported instead. `command` names the read, so a repeat while it runs is ignored.
+    using UseClass = std::function<void(const QString &path, ListFile::Lines lines)>;
+    void withClass(Host &form, const QString &command, const UseClass &use);
+    // Calls from a list that has been read.
+    void begin(Host &form, const QString &path, ListFile::Lines lines);
+    void rememberClass(Host &form, const QString &path, const ListFile::Lines &lines);
+    void askAbsent(Host &form, const QString &path, const ListFile::Lines &lines);
     RollSession &session(const Host &form);
     void notify(const QString &text);
 
@@ -110,6 +116,7 @@ private:
     int m_interval = 0;
     QImage m_before;         // the canvas as it was when the roll call began
     TRect m_shown;           // where the name on show was drawn
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // expires with this roll call
     // The name left in the corner by the last roll call: where, on which window, its
     // pixels and the pixels it covers.
     TRect m_left;

@@ -154,7 +154,7 @@ bool AppendHistory(const QString &path, const QDateTime &when, const QString &li
 ClassStudents::ClassStudents(const ListFile::Lines &list)
 {
     for (std::size_t i = 1; i < list.size(); ++i) {
-        if (!ListFile::hasItems(list[i]))
+        if (!ListFile::hasVisibleItem(list[i]))
             continue;
         lines.push_back(i);
         items.push_back(ListFile::splitItems(list[i]));

@@ -51,7 +51,8 @@ bool AppendHistory(const QString &path, const QDateTime &when, const QString &li
 
 } // namespace RollFiles
 
-// The callable students of a class list: every line after the first with an item.
+// The callable students of a class list: every line after the first with an item that
+// shows.
 struct ClassStudents {
     std::vector<std::size_t> lines;  // line index in the list
     std::vector<QStringList> items;  // that line's items

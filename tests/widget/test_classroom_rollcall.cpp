@@ -2,6 +2,7 @@
 // with a fixed random choice.
 #include "FormFixture.h"
 
+#include "app/NoticeLine.h"
 #include "classroom/RollCall.h"
 
 #include <QAction>
@@ -505,10 +506,11 @@ TEST_F(RollCallTest, NoticesGoToTheOverlaysNoticeLine)
     writeList(kFive);
     fresh(0);
     form->setRollCall(std::make_unique<RollCall>(std::make_unique<ManualClock>(), std::make_unique<FixedRandom>(0)));
+    form->noticeLine()->setDuration(60 * 1000);
     form->menuAction("N28")->trigger();
-    EXPECT_EQ(form->lastNotice(), QStringLiteral("随机提问：kq.txt，第 1 轮"));
+    EXPECT_EQ(form->noticeLine()->text(), QStringLiteral("随机提问：kq.txt，第 1 轮"));
     form->menuAction("RestartRound")->trigger();
-    EXPECT_EQ(form->lastNotice(), QStringLiteral("kq.txt：第 2 轮开始，每人都可能被叫到"));
+    EXPECT_EQ(form->noticeLine()->text(), QStringLiteral("kq.txt：第 2 轮开始，每人都可能被叫到"));
 }
 
 } // namespace
