@@ -4,7 +4,9 @@
 #   - launch to first paint, peak memory at first paint and after three pen strokes of
 #     build-bench/quorvel against a bare Qt overlay, on private Xvfb servers at
 #     1920x1080 and 3840x2160;
-#   - every Google Benchmark program's RATIO lines (bench/bench_*.cpp).
+#   - every Google Benchmark program's RATIO lines (bench/bench_*.cpp); bench_scene
+#     gives the scene at lesson size (10,000 items, half of them strokes) in CPU time,
+#     and the heap per stroke point in bytes.
 # Run it after the set-up of scripts/run.sh or scripts/test.sh.
 # usage: bench/run.sh [RUNS]   (start-up runs per program and size, default 7)
 set -euo pipefail

@@ -6,6 +6,9 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -88,12 +91,17 @@ void Scene::RestoreBackground()
 void Scene::Repaint()
 {
     UnitLink &ring = *m_state.Shapes;
-    const QRegion area = Dirty + m_canvas.takeDamage();
+    QRegion area = Dirty + m_canvas.takeDamage();
     Dirty = QRegion();
     if (area.isEmpty()) {
         ring.DrawAll(m_canvas, area); // text shapes still place their boxes
         return;
     }
+    // A ragged area (a long freehand stroke, the items an undo brings back) is rebuilt as
+    // its bounding box: clipping every segment to thousands of rectangles costs more
+    // than the few extra pixels.
+    if (area.rectCount() > 32)
+        area = QRegion(area.boundingRect());
     m_canvas.setClipRegion(area);
     const TBrush brush = m_canvas.Brush;
     if (m_page->board)
@@ -105,12 +113,8 @@ void Scene::Repaint()
         else
             m_canvas.CopyRect(t, m_state.Background, t);
     };
-    // A ragged area (a long freehand stroke) is restored in one clipped copy.
-    if (area.rectCount() > 32)
-        put(area.boundingRect());
-    else
-        for (const QRect &r : area)
-            put(r);
+    for (const QRect &r : area)
+        put(r);
     m_canvas.Brush = brush;
     ring.DrawAll(m_canvas, area);
     m_canvas.setClipRegion(QRegion());
@@ -164,6 +168,94 @@ void Scene::openBoard(TColor surface)
 void Scene::showDesktop()
 {
     showPage(m_desktop.get());
+}
+
+void Scene::reset()
+{
+    m_white.reset();
+    m_black.reset();
+    m_screenPages.clear();
+    m_desktop = std::make_unique<Page>();
+    m_page = m_desktop.get();
+    m_state.Shapes = m_page->ring.get();
+    m_state.BoardMode = false;
+    m_state.CurrentShape = nullptr;
+    PreviewRect = QRect();
+    PreviewStrip = QImage();
+    invalidate();
+    Repaint();
+}
+
+// ---- screens ----
+
+namespace {
+
+void forEachItem(const UnitLink &ring, const std::function<void(Unit *)> &f)
+{
+    if (const sUnit *n = ring.Head) {
+        do {
+            f(n->Shape);
+            n = n->Next;
+        } while (n != ring.Head);
+    }
+}
+
+} // namespace
+
+void Scene::switchDesktop(const QString &fromKey, const QString &toKey, const QImage &snapshot)
+{
+    if (m_page != m_desktop.get())
+        showPage(m_desktop.get());
+    forEachItem(*m_desktop->ring, [](Unit *u) { u->SetShown(false); });
+    m_desktop->snapshot = QImage(); // a page never keeps a frame: the next visit grabs anew
+    std::unique_ptr<Page> next;
+    if (auto it = m_screenPages.find(toKey); it != m_screenPages.end()) {
+        next = std::move(it->second);
+        m_screenPages.erase(it);
+    } else {
+        next = std::make_unique<Page>();
+    }
+    m_screenPages[fromKey] = std::move(m_desktop);
+    m_desktop = std::move(next);
+    m_page = m_desktop.get();
+    m_state.Shapes = m_page->ring.get();
+    m_state.BoardMode = false;
+    start(snapshot);
+    forEachItem(*m_page->ring, [](Unit *u) { u->SetShown(true); });
+    Dirty = QRegion();
+    PreviewRect = QRect();
+    PreviewStrip = QImage();
+    m_canvas.takeDamage();
+    invalidate();
+    Repaint();
+}
+
+void Scene::resnapshot(const QImage &snapshot, double sx, double sy)
+{
+    if (m_page != m_desktop.get())
+        showPage(m_desktop.get());
+    if (sx != 1.0 || sy != 1.0) {
+        std::set<Unit *> items;
+        forEachItem(*m_page->ring, [&](Unit *u) { items.insert(u); });
+        for (std::deque<Step> *list : {&m_page->undo, &m_page->redo})
+            for (Step &step : *list) {
+                for (const Step::Placed &p : step.added)
+                    items.insert(p.unit);
+                for (const Step::Placed &p : step.removed)
+                    items.insert(p.unit);
+                step.dx = int(std::lround(step.dx * sx));
+                step.dy = int(std::lround(step.dy * sy));
+            }
+        for (Unit *u : items)
+            u->Scale(sx, sy);
+    }
+    start(snapshot);
+    Dirty = QRegion();
+    PreviewRect = QRect();
+    PreviewStrip = QImage();
+    m_canvas.takeDamage();
+    invalidate();
+    Repaint();
 }
 
 // ---- steps ----
@@ -289,20 +381,30 @@ bool Scene::redo()
     return true;
 }
 
+std::vector<const Page *> Scene::pages() const
+{
+    std::vector<const Page *> out{m_desktop.get()};
+    for (const Page *p : {m_white.get(), m_black.get()})
+        if (p)
+            out.push_back(p);
+    for (const auto &kept : m_screenPages)
+        out.push_back(kept.second.get());
+    return out;
+}
+
 int Scene::heldItems() const
 {
     int n = 0;
-    for (const Page *p : {m_desktop.get(), m_white.get(), m_black.get()})
-        if (p)
-            n += p->heldItems();
+    for (const Page *p : pages())
+        n += p->heldItems();
     return n;
 }
 
 int Scene::itemsOnOtherPages() const
 {
     int n = 0;
-    for (const Page *p : {m_desktop.get(), m_white.get(), m_black.get()})
-        if (p && p != m_page)
+    for (const Page *p : pages())
+        if (p != m_page)
             n += p->ring->Count();
     return n;
 }

@@ -10,8 +10,10 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
+#include <QString>
 #include <QWidget>
 #include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -92,6 +94,19 @@ public:
     // Back to the desktop page, repainted with its items.
     void showDesktop();
 
+    // Every page, item and step goes; a new empty desktop page on the same snapshot is
+    // shown (a fresh start without a new window).
+    void reset();
+
+    // ---- screens ----
+    // The overlay moves to another screen: the desktop page on screen is kept under
+    // `fromKey`, and the page kept under `toKey` (or a new one) is shown on `snapshot`,
+    // a picture of the new screen. A board is ended first.
+    void switchDesktop(const QString &fromKey, const QString &toKey, const QImage &snapshot);
+    // The same page on a new picture of another size: its items (and the history's)
+    // are stretched by sx, sy.
+    void resnapshot(const QImage &snapshot, double sx, double sy);
+
     // ---- steps of the page on screen ----
     // Items join the ring as newest, as one step.
     void addItems(const std::vector<Unit *> &items);
@@ -114,6 +129,7 @@ public:
 
 private:
     QRect logicalRect() const;
+    std::vector<const Page *> pages() const;
     void showPage(Page *page);
     void commit(Step step);
     void play(Step &step, bool forward);
@@ -123,5 +139,6 @@ private:
     RasterCanvas m_canvas;
     std::unique_ptr<Page> m_desktop;
     std::unique_ptr<Page> m_white, m_black;
+    std::map<QString, std::unique_ptr<Page>> m_screenPages;
     Page *m_page = nullptr;
 };
