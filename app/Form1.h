@@ -107,6 +107,10 @@ public:
     void N28Click(); // roll call
     void N33Click(); // font settings
     void N35Click(); // capture storage toggle
+    // The roll call's class, absence marks and rounds, at the end of "课堂管理".
+    void ChooseClassClick();
+    void AbsentClick();
+    void RestartRoundClick();
     void N14Click(); // move
     void DeleteClick(); // undo
     void RedoClick();
@@ -141,6 +145,7 @@ private:
     void buildMenu();
     // Runs a menu command after ending a roll call in progress.
     void interruptRollCall();
+    RollCall &ensureRollCall();
     void warmUpDrawing();
     // Covers `to` with a new snapshot of it. The page on screen goes along when
     // `carryPage` (its items stretched if the size changed); otherwise it is kept for

@@ -124,6 +124,10 @@ const MenuEntry kMenuTable[] = {
     {"N32", "-", 1, 0, -1, "", nullptr},
     {"N33", "字体设置", 1, 0, -1, "", &TForm1::N33Click},
     {"N35", "采集存储", 1, 0, -1, "", &TForm1::N35Click, MenuCheckable | MenuOwnsCheck},
+    {"RollCallSeparator", "-", 1, 0, -1, "", nullptr},
+    {"ChooseClass", "选择班级…", 1, 0, -1, "", &TForm1::ChooseClassClick},
+    {"Absence", "缺席设置…", 1, 0, -1, "", &TForm1::AbsentClick},
+    {"RestartRound", "重新开始本轮", 1, 0, -1, "", &TForm1::RestartRoundClick},
     {"N14", "移动", 0, 2, 14, "Ctrl+M", &TForm1::N14Click},
     {"Delete", "取消", 0, 2, 22, "Ctrl+Z", &TForm1::DeleteClick},
     {"N2", "-", 0, 0, -1, "", nullptr},
@@ -316,9 +320,14 @@ void TForm1::N27Click() { Classroom::Stamp(*this); }
 void TForm1::N30Click() { Classroom::PlayKeyPoints(*this); }
 void TForm1::N31Click() { Classroom::PlayFile(*this); }
 void TForm1::N33Click() { Classroom::ChooseFont(*this); }
-void TForm1::N28Click()
+RollCall &TForm1::ensureRollCall()
 {
     if (!m_rollCall)
         m_rollCall = std::make_unique<RollCall>();
-    m_rollCall->start(*this);
+    return *m_rollCall;
 }
+
+void TForm1::N28Click() { ensureRollCall().start(*this); }
+void TForm1::ChooseClassClick() { ensureRollCall().chooseClass(*this); }
+void TForm1::AbsentClick() { ensureRollCall().editAbsent(*this); }
+void TForm1::RestartRoundClick() { ensureRollCall().restartRound(*this); }

@@ -28,11 +28,6 @@ QString LessonFilePath(const Host &form)
     return form.ExeDir + QStringLiteral("classdata/import.txt");
 }
 
-QString ClassListPath(const Host &form)
-{
-    return form.ExeDir + QStringLiteral("classdata/kq.txt");
-}
-
 void ChooseFont(Host &form)
 {
     FontChoice chosen = form.FontDialog1;

@@ -11,7 +11,7 @@ void Stamp(Host &form);         // "标注重点"
 void PlayKeyPoints(Host &form); // "播放重点"
 void PlayFile(Host &form);      // "播放文件"
 
-// Where the lesson list and the class list live, under the form's data directory.
+// Where the lesson list lives, under the form's data directory (the class list is the
+// roll call's: see RollFiles).
 QString LessonFilePath(const Host &form);
-QString ClassListPath(const Host &form);
 } // namespace Classroom

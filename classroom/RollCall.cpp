@@ -1,9 +1,9 @@
 // The random roll call. It runs on a clock, one name per tick, so the window stays
 // responsive and any command can end it; each name gives its area back to the
-// pixels from before the roll call when the next one comes.
+// pixels from before the roll call when the next one comes. Who is called comes
+// from the class's rounds, kept in the data folder.
 #include "RollCall.h"
 
-#include "Classroom.h"
 #include "ListReader.h"
 #include "Player.h"
 #include "scene/Host.h"
@@ -11,7 +11,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
 
 TimerClock::TimerClock()
 {
@@ -38,19 +38,6 @@ void TimerClock::cancel()
     m_fire = nullptr;
 }
 
-SeededRandom::SeededRandom()
-{
-    std::random_device device;
-    const auto now = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-    std::seed_seq seq{device(), device(), unsigned(now), unsigned(now >> 32)};
-    m_engine.seed(seq);
-}
-
-std::size_t SeededRandom::below(std::size_t n)
-{
-    return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_engine);
-}
-
 std::size_t CallableLineCount(const ListFile::Lines &lines)
 {
     std::size_t count = 0;
@@ -68,11 +55,40 @@ std::size_t CallableLine(const ListFile::Lines &lines, std::size_t k)
     return RollCall::NoLine;
 }
 
+namespace {
+constexpr int kFlashMs = 2500;
+
+// The pixels of an area given in logical pixels, at the image's own resolution.
+QImage crop(const QImage &image, const TRect &r)
+{
+    const qreal dpr = image.devicePixelRatio();
+    QImage out = image.copy(QRect(qRound(r.Left * dpr), qRound(r.Top * dpr), qRound(r.Width() * dpr),
+                                  qRound(r.Height() * dpr)));
+    out.setDevicePixelRatio(dpr);
+    return out;
+}
+
+constexpr int kShortestMs = 30;
+const QString kErrorCaption = QStringLiteral("错误");
+} // namespace
+
 int FlashInterval(std::size_t names)
 {
     if (names == 0)
         return 300;
-    return int(std::clamp<std::size_t>(2500 / names, 30, 300));
+    return int(std::clamp<std::size_t>(kFlashMs / names, kShortestMs, 300));
+}
+
+std::vector<std::size_t> FlashSelection(std::size_t names)
+{
+    // At the shortest interval, this many names fill the flash.
+    const std::size_t most = 1 + kFlashMs / kShortestMs;
+    const std::size_t shown = std::min(names, most);
+    std::vector<std::size_t> out;
+    out.reserve(shown);
+    for (std::size_t i = 0; i < shown; ++i)
+        out.push_back(shown == 1 ? names - 1 : i * (names - 1) / (shown - 1));
+    return out;
 }
 
 RollCall::RollCall() : RollCall(std::make_unique<TimerClock>(), std::make_unique<SeededRandom>()) {}
@@ -87,52 +103,113 @@ RollCall::~RollCall()
     stop();
 }
 
+void RollCall::notify(const QString &text)
+{
+    if (m_notice)
+        m_notice(text);
+    else if (m_host)
+        m_host->showNotice(text);
+    else
+        std::fprintf(stderr, "quorvel: %s\n", text.toLocal8Bit().constData());
+}
+
+RollSession &RollCall::session(const Host &form)
+{
+    if (!m_session || m_session->dataDir() != form.ExeDir) {
+        m_session = std::make_unique<RollSession>(
+            form.ExeDir, *m_random, [this] { return m_now ? m_now() : QDateTime::currentDateTime(); },
+            [this](const QString &text) { notify(text); });
+    }
+    return *m_session;
+}
+
+void RollCall::withClass(Host &form, const QString &command, const UseClass &use)
+{
+    QString chosen = m_unsavedChoice;
+    if (chosen.isEmpty())
+        chosen = RollFiles::ChosenClassList(form.ExeDir);
+    const QString path = chosen.isEmpty() ? RollFiles::DefaultClassList(form.ExeDir) : chosen;
+    if (!QFileInfo::exists(path)) {
+        if (chosen.isEmpty())
+            form.dialogs().showMessage(QStringLiteral("考勤数据还未建立！"));
+        else
+            form.dialogs().messageBox(
+                QStringLiteral("找不到班级名单“%1”。请用“选择班级…”重新选择。").arg(path), kErrorCaption);
+        return;
+    }
+    // The list may come later than asked for; by then this roll call may be gone.
+    const std::weak_ptr<int> alive = m_alive;
+    form.listReader().read(command, path, [alive, &form, path, use](ListReader::Result r) {
+        if (alive.expired())
+            return;
+        if (r.result != ListFile::LoadResult::Ok) {
+            form.dialogs().messageBox(r.message, kErrorCaption);
+            return;
+        }
+        use(path, std::move(r.lines));
+    });
+}
+
 void RollCall::start(Host &form)
 {
     if (m_running)
         return;
+    m_host = &form;
     Canvas &canvas = form.canvas();
     canvas.Font.Charset = GB2312_CHARSET;
     canvas.Font.Name = QStringLiteral("黑体");
     canvas.Font.Size = 40;
     canvas.Font.Color = clRed;
 
-    const QString path = Classroom::ClassListPath(form);
-    if (!QFileInfo::exists(path)) {
-        form.dialogs().showMessage(QStringLiteral("考勤数据还未建立！"));
-        return;
-    }
-    // The list may come later than asked for; by then this roll call may be gone.
-    const std::weak_ptr<int> alive = m_alive;
-    form.listReader().read(QStringLiteral("N28"), path, [this, alive, &form](ListReader::Result r) {
-        if (alive.expired())
-            return;
-        if (r.result != ListFile::LoadResult::Ok) {
-            form.dialogs().messageBox(r.message, QStringLiteral("错误"));
-            return;
-        }
-        begin(form, std::move(r.lines));
-    });
+    withClass(form, QStringLiteral("N28"),
+              [this, &form](const QString &path, ListFile::Lines lines) { begin(form, path, std::move(lines)); });
 }
 
-void RollCall::begin(Host &form, ListFile::Lines lines)
+void RollCall::begin(Host &form, const QString &path, ListFile::Lines lines)
 {
     if (m_running)
         return;
-    const std::size_t callable = CallableLineCount(lines);
-    if (callable == 0)
+    if (CallableLineCount(lines) == 0)
         return;
-    m_called = CallableLine(lines, m_random->below(callable));
+    RollSession &rounds = session(form);
+    const std::size_t called = rounds.call(path, lines);
+    if (called == RollSession::NoLine) {
+        form.dialogs().showMessage(
+            QStringLiteral("全班同学今天都标为缺席，没有可以提问的人。可以在“缺席设置…”里修改。"));
+        return;
+    }
+    m_called = called;
+    notify(QStringLiteral("随机提问：%1，第 %2 轮").arg(QFileInfo(path).fileName()).arg(rounds.round()));
 
-    std::size_t names = 0;
-    for (std::size_t i = 1; i <= m_called; ++i)
-        ListFile::forEachItem(lines[i], [&names](const QString &) { ++names; });
-    m_interval = FlashInterval(names);
+    // The names up to the called one, as they come in the list; a long list gives an
+    // even selection of them so the flash stays short.
+    std::size_t total = 0;
+    for (std::size_t i = 1; i <= called; ++i)
+        ListFile::forEachItem(lines[i], [&total](const QString &) { ++total; });
+    const std::vector<std::size_t> shown = FlashSelection(total);
+    m_names.clear();
+    m_names.reserve(qsizetype(shown.size()));
+    std::size_t n = 0;
+    auto next = shown.begin();
+    for (std::size_t i = 1; i <= called && next != shown.end(); ++i) {
+        ListFile::forEachItem(lines[i], [&](const QString &item) {
+            if (next != shown.end() && *next == n) {
+                m_names.push_back(item);
+                ++next;
+            }
+            ++n;
+        });
+    }
+    m_interval = FlashInterval(std::size_t(m_names.size()));
+
+    // The name the last roll call left in the corner goes first, unless something
+    // was drawn over it since: a short name must not sit on the tail of a long one.
+    if (m_left.Right > m_left.Left && m_leftOn == &form && crop(form.canvasImage(), m_left) == m_leftDrawn)
+        form.canvas().CopyRect(m_left, m_leftUnder, {0, 0, m_left.Width(), m_left.Height()});
+    m_left = {};
+    m_leftDrawn = m_leftUnder = QImage();
 
     m_form = &form;
-    m_lines = std::move(lines);
-    m_line = 0;
-    m_items.clear();
     m_next = 0;
     m_before = form.canvasImage(); // shared until the canvas is next painted
     m_shown = {};
@@ -142,16 +219,12 @@ void RollCall::begin(Host &form, ListFile::Lines lines)
 
 void RollCall::showNext()
 {
-    while (m_next >= m_items.size()) {
-        if (++m_line > m_called) {
-            finish();
-            return;
-        }
-        m_items = ListFile::splitItems(m_lines[m_line]);
-        m_next = 0;
+    if (m_next >= m_names.size()) {
+        finish();
+        return;
     }
     Canvas &canvas = m_form->canvas();
-    const QString name = Player::VisiblePart(m_items[m_next++], canvas);
+    const QString name = Player::VisiblePart(m_names[m_next++], canvas);
     if (m_shown.Right > m_shown.Left)
         canvas.CopyRect(m_shown, m_before, m_shown);
     canvas.TextOut(0, 0, name);
@@ -162,7 +235,7 @@ void RollCall::showNext()
         const int h = canvas.TextHeight(name);
         m_shown = {0, 0, canvas.TextWidth(name) + h / 4 + 2, h};
     }
-    if (m_line == m_called && m_next >= m_items.size())
+    if (m_next >= m_names.size())
         finish();
     else
         m_clock->schedule(m_interval, [this] { showNext(); });
@@ -170,10 +243,15 @@ void RollCall::showNext()
 
 void RollCall::finish()
 {
+    if (m_form && m_shown.Right > m_shown.Left) {
+        m_left = m_shown;
+        m_leftOn = m_form;
+        m_leftDrawn = crop(m_form->canvasImage(), m_shown);
+        m_leftUnder = crop(m_before, m_shown);
+    }
     m_running = false;
     m_clock->cancel();
-    m_lines = ListFile::Lines();
-    m_items.clear();
+    m_names.clear();
     m_before = QImage();
 }
 
@@ -183,4 +261,88 @@ void RollCall::stop()
         m_clock->cancel();
     if (m_running)
         finish();
+}
+
+void RollCall::chooseClass(Host &form)
+{
+    m_host = &form;
+    QString current = m_unsavedChoice;
+    if (current.isEmpty())
+        current = RollFiles::ClassList(form.ExeDir);
+    QString path = current;
+    if (!form.dialogs().openFile(QStringLiteral("班级名单|*.txt;*.csv|所有文件|*"), QString(), path))
+        return;
+    // The same checks as a roll call makes, so a list that cannot be used is never chosen.
+    const std::weak_ptr<int> alive = m_alive;
+    form.listReader().read(QStringLiteral("ChooseClass"), path, [this, alive, &form, path](ListReader::Result r) {
+        if (alive.expired())
+            return;
+        if (r.result != ListFile::LoadResult::Ok) {
+            form.dialogs().messageBox(r.message, kErrorCaption);
+            return;
+        }
+        rememberClass(form, path, r.lines);
+    });
+}
+
+void RollCall::rememberClass(Host &form, const QString &path, const ListFile::Lines &lines)
+{
+    QString error;
+    if (RollFiles::RememberClassList(form.ExeDir, path, error)) {
+        m_unsavedChoice.clear();
+    } else {
+        m_unsavedChoice = RollFiles::ListKey(path);
+        form.dialogs().messageBox(
+            QStringLiteral("%1。这个班级只在本次使用，下次启动时不会记住。").arg(error), kErrorCaption);
+    }
+    const std::size_t students = CallableLineCount(lines);
+    if (students == 0)
+        notify(QStringLiteral("班级：%1，名单里还没有学生（第一行是标题）").arg(QFileInfo(path).fileName()));
+    else
+        notify(QStringLiteral("班级：%1，%2 名学生").arg(QFileInfo(path).fileName()).arg(students));
+}
+
+void RollCall::editAbsent(Host &form)
+{
+    m_host = &form;
+    withClass(form, QStringLiteral("Absence"),
+              [this, &form](const QString &path, ListFile::Lines lines) { askAbsent(form, path, lines); });
+}
+
+void RollCall::askAbsent(Host &form, const QString &path, const ListFile::Lines &lines)
+{
+    const ClassStudents students(lines);
+    if (students.size() == 0) {
+        form.dialogs().showMessage(QStringLiteral("班级名单里还没有学生。"));
+        return;
+    }
+    QStringList names;
+    names.reserve(qsizetype(students.size()));
+    for (const QStringList &items : students.items) {
+        // A line with several items shows them all, so equal names can be told apart.
+        QString name = items.join(QLatin1Char(' '));
+        if (name.size() > 100)
+            name = name.left(100) + QStringLiteral("…");
+        names << name;
+    }
+    RollSession &rounds = session(form);
+    std::vector<bool> marks = rounds.absentMarks(path, lines);
+    if (!form.dialogs().chooseAbsent(names, marks))
+        return;
+    marks.resize(students.size(), false);
+    rounds.setAbsent(path, lines, marks);
+    const auto absent = std::count(marks.begin(), marks.end(), true);
+    notify(absent == 0 ? QStringLiteral("全部出席")
+                       : QStringLiteral("今天缺席 %1 人，随机提问不会叫到他们").arg(absent));
+}
+
+void RollCall::restartRound(Host &form)
+{
+    m_host = &form;
+    withClass(form, QStringLiteral("RestartRound"), [this, &form](const QString &path, ListFile::Lines lines) {
+        if (CallableLineCount(lines) == 0)
+            return;
+        const int round = session(form).restartRound(path, lines);
+        notify(QStringLiteral("%1：第 %2 轮开始，每人都可能被叫到").arg(QFileInfo(path).fileName()).arg(round));
+    });
 }

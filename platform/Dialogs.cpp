@@ -4,6 +4,11 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -156,4 +161,38 @@ bool QtDialogs::pagePrompt(const QString &text)
     box.setEscapeButton(stop);
     box.exec();
     return box.clickedButton() == ok;
+}
+
+bool QtDialogs::chooseAbsent(const QStringList &names, std::vector<bool> &absent)
+{
+    QDialog dlg(m_parent);
+    dlg.setWindowTitle(QStringLiteral("缺席设置"));
+    auto *layout = new QVBoxLayout(&dlg);
+    layout->addWidget(new QLabel(QStringLiteral("勾选今天缺席的学生（到午夜为止）："), &dlg));
+    auto *list = new QListWidget(&dlg);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        auto *item = new QListWidgetItem(names[i], list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        const bool marked = std::size_t(i) < absent.size() && absent[std::size_t(i)];
+        item->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(list);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QPushButton *allPresent = buttons->addButton(QStringLiteral("全部出席"), QDialogButtonBox::ResetRole);
+    bool cleared = false;
+    QObject::connect(allPresent, &QPushButton::clicked, &dlg, [&] {
+        cleared = true;
+        dlg.accept();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(buttons);
+    dlg.resize(360, 480);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    absent.assign(std::size_t(names.size()), false);
+    if (!cleared)
+        for (int i = 0; i < list->count(); ++i)
+            absent[std::size_t(i)] = list->item(i)->checkState() == Qt::Checked;
+    return true;
 }

@@ -1,10 +1,12 @@
 // The seam through which the program asks the teacher anything: colour, font, file
-// names, messages and the page prompt. The program uses Qt dialogs; tests script answers.
+// names, messages, the page prompt and who is absent. The program uses Qt dialogs; tests script answers.
 #pragma once
 
 #include "Types.h"
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 // The font a font dialog holds: what the classroom commands draw their texts with.
 struct FontChoice {
@@ -31,6 +33,10 @@ public:
     virtual void messageBox(const QString &text, const QString &caption) = 0;
     // The page prompt: true when confirmed with OK, false when closed or left with Esc.
     virtual bool pagePrompt(const QString &text) = 0;
+    // Who is absent today: one check box per name, starting from `absent` (one mark
+    // per name). "全部出席" clears every mark and confirms at once. The marks are
+    // written back only when confirmed.
+    virtual bool chooseAbsent(const QStringList &names, std::vector<bool> &absent) = 0;
 };
 
 // Qt's own dialogs, parented to the overlay so they stay above it.
@@ -47,6 +53,7 @@ public:
     void showMessage(const QString &text) override;
     void messageBox(const QString &text, const QString &caption) override;
     bool pagePrompt(const QString &text) override;
+    bool chooseAbsent(const QStringList &names, std::vector<bool> &absent) override;
 
 private:
     QWidget *m_parent;

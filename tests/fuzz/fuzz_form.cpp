@@ -81,6 +81,15 @@ public:
     void showMessage(const QString &) override {}
     void messageBox(const QString &, const QString &) override {}
     bool pagePrompt(const QString &) override { return next() & 1; }
+    bool chooseAbsent(const QStringList &names, std::vector<bool> &absent) override
+    {
+        if (next() & 1)
+            return false;
+        absent.assign(std::size_t(names.size()), false);
+        for (std::size_t i = 0; i < absent.size(); ++i)
+            absent[i] = next() & 1;
+        return true;
+    }
 };
 
 // The page on screen and the desktop page (kept while a board is shown).

@@ -3,6 +3,7 @@
 #include "classroom/RollCall.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -39,6 +40,31 @@ TEST(RollCallPick, FlashIntervalSharesTwoAndAHalfSecondsWithinLimits)
     const Case cases[] = {{1, 300}, {8, 300}, {9, 277}, {10, 250}, {25, 100}, {83, 30}, {84, 30}, {100000, 30}};
     for (const Case &c : cases)
         EXPECT_EQ(FlashInterval(c.names), c.ms) << c.names;
+}
+
+// Short lists flash whole; long ones an even selection of 84 names (83 steps of
+// 30 ms) that starts at the top and ends on the called name.
+TEST(RollCallPick, FlashSelectionIsEvenAndEndsOnTheCalledName)
+{
+    struct Case { std::size_t names, shown; };
+    const Case cases[] = {{1, 1}, {5, 5}, {83, 83}, {84, 84}, {85, 84}, {1000, 84}, {10000000, 84}};
+    for (const Case &c : cases) {
+        const std::vector<std::size_t> picks = FlashSelection(c.names);
+        ASSERT_EQ(picks.size(), c.shown) << c.names;
+        EXPECT_EQ(picks.front(), 0u);
+        EXPECT_EQ(picks.back(), c.names - 1);
+        std::size_t least = c.names, most = 0;
+        for (std::size_t i = 1; i < picks.size(); ++i) {
+            least = std::min(least, picks[i] - picks[i - 1]);
+            most = std::max(most, picks[i] - picks[i - 1]);
+        }
+        if (picks.size() > 1) {
+            EXPECT_GE(least, 1u) << c.names;
+            EXPECT_LE(most - least, 1u) << c.names << ": unevenly spread";
+        }
+        EXPECT_LE((picks.size() - 1) * std::size_t(FlashInterval(picks.size())), 2500u) << c.names;
+    }
+    EXPECT_TRUE(FlashSelection(0).empty());
 }
 
 TEST(RollCallPick, SeededSourceRepeatsAndCoversEveryValue)

@@ -29,6 +29,10 @@ public:
     QStringList filters;                            // "filter|defaultExt" asked
     int pagePrompts = 0;
     std::function<void()> onMessage;                // runs inside showMessage
+    // Answers to the absence dialog: the marks to confirm, or nullopt to cancel.
+    std::deque<std::optional<std::vector<bool>>> absentAnswers;
+    std::vector<QStringList> absentAsked;           // the names each time it was shown
+    std::vector<std::vector<bool>> absentShown;     // the marks it started from
 
     bool chooseColor(TColor &c) override
     {
@@ -83,6 +87,19 @@ public:
             onMessage();
     }
     void messageBox(const QString &text, const QString &caption) override { errorBoxes << caption + QStringLiteral(": ") + text; }
+    bool chooseAbsent(const QStringList &names, std::vector<bool> &absent) override
+    {
+        absentAsked.push_back(names);
+        absentShown.push_back(absent);
+        if (absentAnswers.empty() || !absentAnswers.front()) {
+            if (!absentAnswers.empty())
+                absentAnswers.pop_front();
+            return false;
+        }
+        absent = *absentAnswers.front();
+        absentAnswers.pop_front();
+        return true;
+    }
     bool pagePrompt(const QString &text) override
     {
         ++pagePrompts;

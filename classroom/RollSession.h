@@ -1,0 +1,100 @@
+// The roll call's files, without any window: the chosen class list in the settings
+// file, each list's round state in the data folder and the history of calls. The
+// clock, the random source and where warnings go are seams.
+#pragma once
+
+#include "ListFile.h"
+#include "RollRounds.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace RollFiles {
+
+// The list used without a choice, under the data folder.
+QString DefaultClassList(const QString &dataDir);
+// The settings file that remembers the chosen class list.
+QString SettingsPath(const QString &dataDir);
+// The chosen class list, or empty when none was chosen (or the settings file is bad).
+QString ChosenClassList(const QString &dataDir);
+// The list "随机提问" uses: the chosen one, else the default.
+QString ClassList(const QString &dataDir);
+// Remembers `listPath` (made absolute); false with `error` set when it cannot be saved.
+bool RememberClassList(const QString &dataDir, const QString &listPath, QString &error);
+
+// The absolute, cleaned path a list is known by.
+QString ListKey(const QString &listPath);
+// The round state of a list: rollcall/<16 hex digits of the SHA-256 of its absolute
+// path>.json under the data folder.
+QString StatePath(const QString &dataDir, const QString &listPath);
+// Reads a state file; anything unreadable gives an empty result, never an error.
+QByteArray ReadState(const QString &path);
+// Replaces the state file atomically (a complete new file or the old one). Whatever
+// is in the way there (a folder left empty, a file we may not replace, a broken
+// link) is cleared first, since the file is ours.
+bool WriteState(const QString &path, const QByteArray &bytes, QString &error);
+
+// The history of calls: classdata/history.csv under the data folder.
+QString HistoryPath(const QString &dataDir);
+// One field of a CSV line: quoted when it holds a comma, a quote or a line break,
+// with quotes doubled.
+QString CsvField(const QString &field);
+// Appends one line (date and time, class file, name, round) in a single write; a new
+// or empty file gets the UTF-8 byte-order mark and the header first. A write that
+// fails is cut off again, so the file never keeps half a line.
+bool AppendHistory(const QString &path, const QDateTime &when, const QString &listPath, const QString &name,
+                   int round, QString &error);
+
+} // namespace RollFiles
+
+// The callable students of a class list: every line after the first with an item that
+// shows.
+struct ClassStudents {
+    std::vector<std::size_t> lines;  // line index in the list
+    std::vector<QStringList> items;  // that line's items
+    explicit ClassStudents(const ListFile::Lines &list);
+    std::size_t size() const { return lines.size(); }
+};
+
+// The rounds of the class lists used in one run, written through to the data folder
+// after every change. A list's state is read once, when the list is first used.
+class RollSession {
+public:
+    static constexpr std::size_t NoLine = std::size_t(-1);
+    using Now = std::function<QDateTime()>;
+    using Warn = std::function<void(const QString &)>;
+
+    RollSession(QString dataDir, RandomSource &random, Now now, Warn warn);
+
+    const QString &dataDir() const { return m_dataDir; }
+
+    // Calls a student of the list: returns the called line, or NoLine when nobody
+    // can be called (no student, or every student absent today). The state and a
+    // history line are written before it returns.
+    std::size_t call(const QString &listPath, const ListFile::Lines &list);
+    // The round of the last call or restart.
+    int round() const { return m_state.round; }
+    std::size_t calledCount(const QString &listPath, const ListFile::Lines &list);
+
+    std::vector<bool> absentMarks(const QString &listPath, const ListFile::Lines &list);
+    void setAbsent(const QString &listPath, const ListFile::Lines &list, const std::vector<bool> &marks);
+    // Begins a new round at once; returns its number.
+    int restartRound(const QString &listPath, const ListFile::Lines &list);
+
+private:
+    RollBook book(const QString &listPath, const ClassStudents &students);
+    void keep(const RollBook &book);
+    void wrote(bool ok, const QString &error);
+
+    QString m_dataDir;
+    RandomSource &m_random;
+    Now m_now;
+    Warn m_warn;
+    QString m_listKey; // the list whose state m_state holds
+    RollState m_state;
+    bool m_failing = false; // a write failed and the teacher has been told
+};
