@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/Screen.h"
 #include "platform/WindowSurface.h"
+#include "PageTurn.h"
 #include "Tools.h"
 #include "scene/Scene.h"
 #include "scene/UnitLink.h"

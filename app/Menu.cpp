@@ -95,6 +95,10 @@ const MenuEntry kMenuTable[] = {
     {"N26", "关于", 1, 4, 10, "", &TForm1::N26Click},
     {"More", "更多", 0, 0, -1, "", nullptr},
     {"Redo", "重做", 1, 0, -1, "Ctrl+Y; Ctrl+Shift+Z", &TForm1::RedoClick},
+    {"N36", "-", 1, 0, -1, "", nullptr},
+    {"PrevPage", "上一页", 1, 0, -1, "", &TForm1::PrevPageClick},
+    {"NextPage", "下一页", 1, 0, -1, "", &TForm1::NextPageClick},
+    {"DesktopMode", "桌面模式", 1, 0, -1, "Ctrl+D", &TForm1::DesktopModeClick},
     {"N21", "-", 0, 0, -1, "", nullptr},
     {"N1", "退出", 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
 };

@@ -3,6 +3,7 @@
 #include "Form1.h"
 #include "platform/Application.h"
 #include "platform/Screen.h"
+#include "platform/SingleInstance.h"
 
 #include <QDir>
 #include <QFont>
@@ -82,6 +83,17 @@ int main(int argc, char **argv)
     }
 
     Application app(argc, argv);
+    // A copy already running for this user and display takes over: it comes back from
+    // the desktop with a new snapshot.
+    QStringList passedOn;
+    for (int i = 1; i < argc; ++i)
+        passedOn << QString::fromLocal8Bit(argv[i]);
+    if (SingleInstance::passToRunning(passedOn))
+        return 0;
+    SingleInstance instance;
+    QString listenError;
+    if (!instance.listen(listenError))
+        std::fprintf(stderr, "quorvel: a second start cannot reach this copy: %s\n", qPrintable(listenError));
     // The classroom texts ask for these face names; map them to common CJK faces in
     // case the system has no alias for them.
     for (const QString &name : {QStringLiteral("黑体"), QStringLiteral("宋体")})
@@ -101,6 +113,8 @@ int main(int argc, char **argv)
     int status = 0;
     try {
         TForm1 form(options);
+        // The options a later start passes on concern a new copy; this one only comes back.
+        QObject::connect(&instance, &SingleInstance::startedAgain, &form, [&form] { form.comeBack(); });
         status = app.exec();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "quorvel: %s\n", e.what());
