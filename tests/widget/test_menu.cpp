@@ -69,6 +69,10 @@ const Item kExpected[] = {
     {1, "N26", "关于", 4, 10, "", false},
     {0, "More", "更多", 0, 0, "", true},
     {1, "Redo", "重做", 0, 0, "Ctrl+Y", false},
+    {1, "N36", "-", 0, 0, "", false},
+    {1, "PrevPage", "上一页", 0, 0, "", false},
+    {1, "NextPage", "下一页", 0, 0, "", false},
+    {1, "DesktopMode", "桌面模式", 0, 0, "Ctrl+D", false},
     {0, "N21", "-", 0, 0, "", false},
     {0, "N1", "退出", 2, 6, "Ctrl+X", false},
 };
