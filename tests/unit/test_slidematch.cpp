@@ -97,6 +97,11 @@ TEST(SlideMatch, TheSignatureIsSmallAndEdgeCasesAreSafe)
         EXPECT_LE(s.bytes(), 64u * 1024u);
         EXPECT_TRUE(sameSlide(s, slideSignature(img.copy())));
     }
+    // Two plain slides of about the same brightness but another colour are two slides.
+    QImage amber(1280, 800, QImage::Format_RGB32), green(1280, 800, QImage::Format_RGB32);
+    amber.fill(QColor::fromHsv(47, 160, 200));
+    green.fill(QColor::fromHsv(94, 160, 200));
+    EXPECT_FALSE(sameSlide(slideSignature(amber), slideSignature(green)));
     // No picture matches nothing, not even another missing picture.
     EXPECT_TRUE(slideSignature(QImage()).isNull());
     EXPECT_FALSE(sameSlide(slideSignature(QImage()), slideSignature(QImage())));

@@ -5,6 +5,7 @@
 
 #include "platform/KeySender.h"
 #include "platform/Screen.h"
+#include "capture/PicturePanel.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -204,4 +205,39 @@ TEST_F(PageTurnTest, DesktopModeHidesAndAStartAgainComesBackOnTheShownSlide)
     slides.page = 1;
     form->comeBack();
     EXPECT_EQ(form->Shapes->Count(), 1);
+}
+
+TEST_F(PageTurnTest, PanelsAndTextBoxesFollowTheirSlide)
+{
+    form->show();
+    form->Tool = ToolCapture;
+    drag(40, 40, 200, 160);
+    ASSERT_EQ(form->Panels.size(), 1u);
+    QPointer<PicturePanel> panel = form->Panels[0];
+    ASSERT_TRUE(panel && panel->isVisible());
+    form->Tool = ToolText;
+    form->TextArmed = true;
+    drag(300, 300, 500, 340);
+    ASSERT_NE(form->EditBox, nullptr);
+    QPointer<QLineEdit> box = form->EditBox;
+    box->setText(QStringLiteral("光合作用"));
+    key(Qt::Key_Escape, Qt::NoModifier, box); // the keyboard back to the overlay
+
+    key(Qt::Key_PageDown);
+    ASSERT_TRUE(waitTurned());
+    ASSERT_EQ(slides.page, 2);
+    ASSERT_TRUE(panel && box);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(box->isVisible());
+
+    key(Qt::Key_PageUp);
+    ASSERT_TRUE(waitTurned());
+    ASSERT_TRUE(panel && box);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), QStringLiteral("光合作用"));
+    // Undo on the slide still takes back its own steps: the text box, then the panel.
+    form->DeleteClick();
+    form->DeleteClick();
+    EXPECT_FALSE(panel->isVisible());
 }
