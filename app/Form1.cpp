@@ -5,6 +5,8 @@
 
 #include "capture/PanelHandles.h"
 #include "capture/PicturePanel.h"
+#include "NoticeLine.h"
+#include "classroom/ListReader.h"
 #include "classroom/RollCall.h"
 #include "platform/Application.h"
 #include "platform/Screen.h"
@@ -103,6 +105,9 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
 
     buildMenu();
     FormCreate();
+    m_notice = new NoticeLine(this);
+    m_listReader = new ListReader(this);
+    m_listReader->notify = [this](const QString &text) { showNotice(text); };
 
     if (options.show) {
         show();
@@ -210,7 +215,14 @@ void TForm1::addPanel(PicturePanel *panel)
 
 void TForm1::showNotice(const QString &text)
 {
-    m_lastNotice = text;
+    if (m_notice)
+        m_notice->say(text);
+}
+
+void TForm1::openMenuAt(const QPoint &globalPos)
+{
+    if (PopupMenu1)
+        PopupMenu1->popup(globalPos);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)

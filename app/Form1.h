@@ -21,6 +21,8 @@ class PageTurner;
 class PicturePanel;
 class RollCall;
 class Scene;
+class NoticeLine;
+class ListReader;
 
 class TForm1 : public QWidget, public Host {
     Q_OBJECT
@@ -56,9 +58,10 @@ public:
     QAction *menuAction(const char *componentName) const;
     RollCall *rollCall() const { return m_rollCall.get(); }
     void setRollCall(std::unique_ptr<RollCall> r);
-
-    // The last thing the notice line said.
-    const QString &lastNotice() const { return m_lastNotice; }
+    NoticeLine *noticeLine() const { return m_notice; }
+    // Reads list files for the classroom commands without holding up the window.
+    ListReader &listReader() override { return *m_listReader; }
+    void openMenuAt(const QPoint &globalPos) override;
 
     // ---- overlay operations (the scene's, for the page on screen) ----
     void RestoreBackground();
@@ -154,12 +157,13 @@ private:
 
     std::unique_ptr<Scene> m_scene;
     std::map<int, std::unique_ptr<ToolHandler>> m_tools;
-    QString m_lastNotice;
     // The tool whose gesture is open, which gets its moves and release.
     ToolHandler *m_gesture = nullptr;
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs *m_dialogs = nullptr;
     std::unique_ptr<RollCall> m_rollCall;
+    NoticeLine *m_notice = nullptr;
+    ListReader *m_listReader = nullptr;
     bool m_destroyed = false;
     std::unique_ptr<PageTurner> m_pageTurner;
     bool m_desktopMode = false;

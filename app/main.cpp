@@ -2,6 +2,7 @@
 #include "DataDir.h"
 #include "Form1.h"
 #include "platform/Application.h"
+#include "platform/DisplayLoss.h"
 #include "platform/Screen.h"
 #include "platform/SingleInstance.h"
 
@@ -9,7 +10,9 @@
 #include <QFont>
 #include <QFileInfo>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
+#include <pthread.h>
 #include <string>
 
 // The version comes from the build (the CMake project version) and nowhere else.
@@ -73,6 +76,17 @@ int main(int argc, char **argv)
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // Until the window is up, shared-memory segments exist that are not yet marked for
+    // removal (the toolkit's own probe among them); a signal that ended the program
+    // then would leave them behind until reboot. Termination waits until start-up is
+    // over; every thread started from here on inherits the mask, and only this one
+    // takes it off again.
+    sigset_t terminating;
+    sigemptyset(&terminating);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        sigaddset(&terminating, s);
+    pthread_sigmask(SIG_BLOCK, &terminating, nullptr);
+    endOnDisplayLoss();
     // The grab starts first, so it overlaps with the display check and the start of the
     // application; without a display it simply finds none.
     startScreenGrab();
@@ -83,6 +97,7 @@ int main(int argc, char **argv)
     }
 
     Application app(argc, argv);
+    endOnDisplayLoss();
     // A copy already running for this user and display takes over: it comes back from
     // the desktop with a new snapshot.
     QStringList passedOn;
@@ -115,7 +130,10 @@ int main(int argc, char **argv)
         TForm1 form(options);
         // The options a later start passes on concern a new copy; this one only comes back.
         QObject::connect(&instance, &SingleInstance::startedAgain, &form, [&form] { form.comeBack(); });
+        pthread_sigmask(SIG_UNBLOCK, &terminating, nullptr);
         status = app.exec();
+    } catch (const DisplayLost &) {
+        displayLost();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "quorvel: %s\n", e.what());
         return 1;

@@ -9,9 +9,16 @@
 
 #include <QWidget>
 
+#include "platform/SystemError.h"
+
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace CaptureGeometry;
 using namespace CaptureTool;
@@ -64,9 +71,12 @@ void RegionCaptureTool::Release(Host &form, int x, int y)
     const SavedCapture saved = saveNumbered(form.ExeDir, form.CaptureCount, picture);
     form.CaptureCount = saved.number;
     form.CaptureFileName = saved.fileName;
-    if (!saved.ok)
+    if (!saved.ok) {
         std::fprintf(stderr, "quorvel: capture not saved to %s: %s\n", qPrintable(saved.fileName),
                      qPrintable(saved.error));
+        form.showNotice(QStringLiteral("采集的图片没有保存到文件夹“%1”：%2")
+                       .arg(QDir::toNativeSeparators(QFileInfo(saved.fileName).absolutePath()), saved.error));
+    }
 }
 
 namespace CaptureTool {
@@ -88,29 +98,51 @@ SavedCapture saveNumbered(const QString &dir, int last, const QImage &picture)
 {
     SavedCapture result;
     result.number = last;
-    const auto taken = [&dir](int n) { return QFileInfo::exists(dir + captureFileName(n)); };
+    // A link is a name in use even when it leads nowhere: writing through it would put
+    // the picture somewhere else, and creating the file fails anyway.
+    const auto taken = [&dir](int n) {
+        const QFileInfo f(dir + captureFileName(n));
+        return f.exists() || f.isSymLink();
+    };
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.save(&buffer, "BMP")) {
+            result.number = nextFreeNumber(result.number, taken);
+            result.fileName = dir + captureFileName(result.number);
+            result.error = QStringLiteral("图片无法编码");
+            return result;
+        }
+    }
     for (;;) {
         result.number = nextFreeNumber(result.number, taken);
         result.fileName = dir + captureFileName(result.number);
-        QFile file(result.fileName);
-        // NewOnly refuses a file that appeared since the look, so nothing is ever replaced.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (taken(result.number))
+        // O_EXCL refuses a name that appeared since the look, links included, so
+        // nothing is ever replaced.
+        const int fd = ::open(QFile::encodeName(result.fileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
                 continue;
-            result.error = file.errorString();
+            result.error = systemErrorText(errno);
             return result;
         }
-        const bool written = picture.save(&file, "BMP") && file.flush();
-        if (!written) {
-            result.error = file.error() != QFileDevice::NoError ? file.errorString()
-                                                                : QStringLiteral("the picture could not be encoded");
-            file.close();
-            file.remove(); // a half-written file would only block its number
-            return result;
+        int error = 0;
+        for (qsizetype done = 0; done < bytes.size() && !error;) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                error = n < 0 ? errno : ENOSPC;
+            else
+                done += n;
         }
-        file.close();
-        if (file.error() != QFileDevice::NoError) {
-            result.error = file.errorString();
+        if (::close(fd) != 0 && !error)
+            error = errno;
+        if (error) {
+            ::unlink(QFile::encodeName(result.fileName).constData()); // a half-written file would only block its number
+            result.error = systemErrorText(error);
             return result;
         }
         result.ok = true;

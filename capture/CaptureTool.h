@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 class RegionCaptureTool : public ToolHandler {
 public:
@@ -24,10 +25,11 @@ struct SavedCapture {
     int number = 0;   // the number used up, whether or not the write worked
     QString fileName; // dir + "0001.bmp" etc.
     bool ok = false;
-    QString error;    // why the write failed
+    QString error;    // why the write failed, in the teacher's words
 };
 
 // Writes picture as a Windows BMP under the first number after `last` whose file does
-// not exist in dir (which ends in a separator). An existing file is never replaced.
+// not exist in dir (which ends in a separator). An existing file is never replaced;
+// a symbolic link counts as existing even when it leads nowhere.
 SavedCapture saveNumbered(const QString &dir, int last, const QImage &picture);
 } // namespace CaptureTool

@@ -6,6 +6,8 @@
 #include "PicturePanel.h"
 #include "scene/Host.h"
 
+#include <QMenu>
+
 namespace PanelHandles {
 
 using namespace CaptureGeometry;
@@ -22,6 +24,12 @@ PanelBounds boundsOf(const QWidget *panel)
 
 void MouseDown(Host &form, PicturePanel *panel, TMouseButton button, TShiftState shift, int x, int y)
 {
+    // The secondary button opens the overlay's menu here too: a panel may cover the
+    // whole screen, and the menu is the only way to every command.
+    if (panel && button == mbRight && !(shift & ssLeft)) {
+        form.openMenuAt(panel->mapToGlobal(QPoint(x, y)));
+        return;
+    }
     if (!panel || button != mbLeft || !(shift & ssLeft))
         return;
     form.GrabX = x;

@@ -3,6 +3,7 @@
 #include "Classroom.h"
 
 #include "ListFile.h"
+#include "ListReader.h"
 #include "Player.h"
 #include "scene/Host.h"
 #include "scene/Scene.h"
@@ -51,39 +52,47 @@ void Stamp(Host &form)
 
 void PlayKeyPoints(Host &form)
 {
+    if (form.listReader().pending(QStringLiteral("N30")))
+        return; // the same command while its file is still being read
     Canvas &canvas = form.canvas();
     const int step = Player::BeginPage(canvas, form.FontDialog1);
     const QString path = LessonFilePath(form);
-    ListFile::Lines lines;
-    if (QFileInfo::exists(path)) {
-        QString message;
-        if (ListFile::load(path, lines, message) != ListFile::LoadResult::Ok) {
-            form.dialogs().messageBox(message, kErrorCaption);
+    const auto play = [&form, step](const ListFile::Lines &lines) {
+        Player::PlayLines(form.canvas(), lines, step, form.FontDialog1.Color, [&form] { return PagePrompt(form); });
+    };
+    if (!QFileInfo::exists(path)) {
+        form.dialogs().showMessage(QStringLiteral("展播数据还未建立！"));
+        play(ListFile::Lines());
+        return;
+    }
+    form.listReader().read(QStringLiteral("N30"), path, [&form, play](ListReader::Result r) {
+        if (r.result != ListFile::LoadResult::Ok) {
+            form.dialogs().messageBox(r.message, kErrorCaption);
             return;
         }
-    } else {
-        form.dialogs().showMessage(QStringLiteral("展播数据还未建立！"));
-    }
-    Player::PlayLines(canvas, lines, step, form.FontDialog1.Color, [&form] { return PagePrompt(form); });
+        play(r.lines);
+    });
 }
 
 void PlayFile(Host &form)
 {
+    if (form.listReader().pending(QStringLiteral("N31")))
+        return; // the same command while its file is still being read
     QString path;
     if (!form.dialogs().openFile(QStringLiteral("文本文件|*.txt"), QStringLiteral("txt"), path)) {
         form.dialogs().showMessage(QStringLiteral("没有选定展播文件！"));
         return;
     }
     // Loaded before anything is drawn, so a file that cannot be read leaves the screen alone.
-    ListFile::Lines lines;
-    QString message;
-    if (ListFile::load(path, lines, message) != ListFile::LoadResult::Ok) {
-        form.dialogs().messageBox(message, kErrorCaption);
-        return;
-    }
-    Canvas &canvas = form.canvas();
-    const int step = Player::BeginPage(canvas, form.FontDialog1);
-    Player::PlayLines(canvas, lines, step, clRed, [&form] { return PagePrompt(form); });
+    form.listReader().read(QStringLiteral("N31"), path, [&form](ListReader::Result r) {
+        if (r.result != ListFile::LoadResult::Ok) {
+            form.dialogs().messageBox(r.message, kErrorCaption);
+            return;
+        }
+        Canvas &canvas = form.canvas();
+        const int step = Player::BeginPage(canvas, form.FontDialog1);
+        Player::PlayLines(canvas, r.lines, step, clRed, [&form] { return PagePrompt(form); });
+    });
 }
 
 } // namespace Classroom

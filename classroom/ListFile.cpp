@@ -1,18 +1,30 @@
 // Reading, decoding and cutting up teachers' list files.
 #include "ListFile.h"
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ListFile {
 
 QString decode(const QByteArray &bytes)
 {
+    // "Unicode text" from spreadsheets and Notepad: UTF-16 with its byte-order mark,
+    // which the decoder drops. Half a character at the end becomes U+FFFD.
+    const auto startsWith = [&bytes](uchar a, uchar b) {
+        return bytes.size() >= 2 && uchar(bytes[0]) == a && uchar(bytes[1]) == b;
+    };
+    if (startsWith(0xFF, 0xFE) || startsWith(0xFE, 0xFF)) {
+        QStringDecoder utf16(startsWith(0xFF, 0xFE) ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                             QStringConverter::Flag::Stateless);
+        return utf16.decode(bytes);
+    }
     // Stateless: a sequence cut off at the end of the file is an error, not
     // something to wait for.
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -50,6 +62,34 @@ bool hasItems(QStringView line)
     return false;
 }
 
+bool isVisible(QStringView text)
+{
+    for (char32_t c : text.toUcs4()) {
+        switch (QChar::category(c)) {
+        case QChar::Separator_Space:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Other_Control:
+        case QChar::Other_Format: // byte-order marks, zero-width spaces and joiners
+        case QChar::Other_NotAssigned:
+            continue;
+        default:
+            return true;
+        }
+    }
+    return false;
+}
+
+bool hasVisibleItem(QStringView line)
+{
+    // Cheap first: most lines have an ordinary character right away.
+    if (!hasItems(line))
+        return false;
+    bool visible = false;
+    forEachItem(line, [&visible](const QString &item) { visible = visible || isVisible(item); });
+    return visible;
+}
+
 Lines::Lines(QString text) : m_text(std::move(text))
 {
     const qsizetype n = m_text.size();
@@ -72,45 +112,57 @@ Lines::Lines(QString text) : m_text(std::move(text))
         m_spans.push_back({start, n - start});
 }
 
-namespace {
-// Opening a named pipe for reading waits until someone writes to it, which would
-// freeze the overlay; such a "file" is refused before it is opened.
-bool isPipeOrSocket(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-#else
-    Q_UNUSED(path);
-#endif
-    return false;
-}
-} // namespace
-
 LoadResult load(const QString &path, Lines &lines, QString &message)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || isPipeOrSocket(path) || !file.open(QIODevice::ReadOnly)) {
-        message = QStringLiteral("无法读取文件“%1”。").arg(path);
+    const auto unreadable = [&](const QString &why) {
+        message = why.isEmpty() ? QStringLiteral("无法读取文件“%1”。").arg(path)
+                                : QStringLiteral("无法读取文件“%1”：%2").arg(path, why);
         return LoadResult::Unreadable;
-    }
+    };
+    // Opened without blocking: a terminal or a named pipe would otherwise wait for
+    // someone at its other end. What was opened is what is checked, so a file swapped
+    // for a device after a look at its name is still refused.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return unreadable(QString());
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return unreadable(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return unreadable(S_ISDIR(st.st_mode) ? QString() : QStringLiteral("这不是普通文件"));
     const QString tooLarge = QStringLiteral("文件“%1”超过 16 MB，没有载入。").arg(path);
-    if (file.size() > MaxBytes) {
+    if (st.st_size > MaxBytes) {
         message = tooLarge;
         return LoadResult::TooLarge;
     }
-    // Read one byte past the limit: a device that reports no size (a pipe, a
-    // character device) is still caught when it goes on and on.
-    const QByteArray bytes = file.read(MaxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        message = QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString());
-        return LoadResult::Unreadable;
+    // Read one byte past the limit: a file that reports no size (many under /proc)
+    // is still caught when it goes on and on.
+    QByteArray bytes(qsizetype(std::min<qint64>(st.st_size, MaxBytes) + 1), Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > MaxBytes)
+                break;
+            bytes.resize(std::min<qsizetype>(MaxBytes + 1, std::max<qsizetype>(got * 2, 4096)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return unreadable(QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break;
+        got += n;
     }
-    if (bytes.size() > MaxBytes) {
+    if (got > MaxBytes) {
         message = tooLarge;
         return LoadResult::TooLarge;
     }
+    bytes.truncate(got);
     lines = Lines(decode(bytes));
     return LoadResult::Ok;
 }

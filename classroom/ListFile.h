@@ -14,9 +14,10 @@ namespace ListFile {
 // Files above this size are refused rather than loaded.
 constexpr qint64 MaxBytes = 16 * 1024 * 1024;
 
-// Valid UTF-8 is read as UTF-8 without its byte-order mark; anything else is taken
-// as GB18030, which also reads GBK and GB2312. Bytes that decode to nothing become
-// U+FFFD.
+// Bytes that start with a UTF-16 byte-order mark are read as UTF-16 of that byte
+// order; valid UTF-8 is read as UTF-8 without its byte-order mark; anything else is
+// taken as GB18030, which also reads GBK and GB2312. Bytes that decode to nothing
+// become U+FFFD.
 QString decode(const QByteArray &bytes);
 
 // Calls item(QString) for every item of one line, in order: characters with codes
@@ -75,6 +76,13 @@ void forEachItem(QStringView line, F &&item)
 QStringList splitItems(QStringView line);
 // Whether the line gives at least one item (anything beyond blanks and controls).
 bool hasItems(QStringView line);
+// Whether the text has a character that shows: not a space of any kind (full-width,
+// no-break), a control, a format character (a stray byte-order mark, a zero-width
+// space) or an unassigned code.
+bool isVisible(QStringView text);
+// Whether one of the line's items has a visible character: a line of "　", "" or a
+// lone comma gives items, but nothing anyone could read.
+bool hasVisibleItem(QStringView line);
 
 // Decoded text cut into lines at CR LF, LF or CR. The text is kept whole and lines
 // are views into it, so a large file costs little beyond its own characters.
@@ -101,7 +109,8 @@ private:
 
 enum class LoadResult { Ok, Unreadable, TooLarge };
 
-// Reads and decodes a file; on failure `message` says what went wrong, naming the file.
+// Reads and decodes a regular file; on failure `message` says what went wrong, naming
+// the file. Anything else (a folder, a device, a pipe) is refused without waiting on it.
 LoadResult load(const QString &path, Lines &lines, QString &message);
 
 } // namespace ListFile

@@ -4,6 +4,7 @@
 #include "RollCall.h"
 
 #include "Classroom.h"
+#include "ListReader.h"
 #include "Player.h"
 #include "scene/Host.h"
 #include "scene/Scene.h"
@@ -54,7 +55,7 @@ std::size_t CallableLineCount(const ListFile::Lines &lines)
 {
     std::size_t count = 0;
     for (std::size_t i = 1; i < lines.size(); ++i)
-        if (ListFile::hasItems(lines[i]))
+        if (ListFile::hasVisibleItem(lines[i]))
             ++count;
     return count;
 }
@@ -62,7 +63,7 @@ std::size_t CallableLineCount(const ListFile::Lines &lines)
 std::size_t CallableLine(const ListFile::Lines &lines, std::size_t k)
 {
     for (std::size_t i = 1; i < lines.size(); ++i)
-        if (ListFile::hasItems(lines[i]) && k-- == 0)
+        if (ListFile::hasVisibleItem(lines[i]) && k-- == 0)
             return i;
     return RollCall::NoLine;
 }
@@ -101,12 +102,23 @@ void RollCall::start(Host &form)
         form.dialogs().showMessage(QStringLiteral("考勤数据还未建立！"));
         return;
     }
-    ListFile::Lines lines;
-    QString message;
-    if (ListFile::load(path, lines, message) != ListFile::LoadResult::Ok) {
-        form.dialogs().messageBox(message, QStringLiteral("错误"));
+    // The list may come later than asked for; by then this roll call may be gone.
+    const std::weak_ptr<int> alive = m_alive;
+    form.listReader().read(QStringLiteral("N28"), path, [this, alive, &form](ListReader::Result r) {
+        if (alive.expired())
+            return;
+        if (r.result != ListFile::LoadResult::Ok) {
+            form.dialogs().messageBox(r.message, QStringLiteral("错误"));
+            return;
+        }
+        begin(form, std::move(r.lines));
+    });
+}
+
+void RollCall::begin(Host &form, ListFile::Lines lines)
+{
+    if (m_running)
         return;
-    }
     const std::size_t callable = CallableLineCount(lines);
     if (callable == 0)
         return;

@@ -57,7 +57,7 @@ private:
     std::mt19937_64 m_engine;
 };
 
-// The lines that can be called: every line after the first that gives at least one item.
+// The lines that can be called: every line after the first with an item that shows.
 std::size_t CallableLineCount(const ListFile::Lines &lines);
 // Index of the k-th callable line (k counted from 0).
 std::size_t CallableLine(const ListFile::Lines &lines, std::size_t k);
@@ -86,6 +86,8 @@ public:
     int interval() const { return m_interval; }
 
 private:
+    // Starts calling from a list that has been read.
+    void begin(Host &form, ListFile::Lines lines);
     void showNext();
     void finish();
 
@@ -101,4 +103,5 @@ private:
     int m_interval = 0;
     QImage m_before;         // the canvas as it was when the roll call began
     TRect m_shown;           // where the name on show was drawn
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // expires with this roll call
 };

@@ -60,12 +60,19 @@ QString withDefaultExt(QString name, const QString &ext)
 }
 } // namespace
 
+QString openedFileName(const QString &chosen, const QString &defaultExt)
+{
+    if (QFileInfo::exists(chosen) || QFileInfo(chosen).isSymLink())
+        return chosen;
+    return withDefaultExt(chosen, defaultExt);
+}
+
 bool QtDialogs::openFile(const QString &filter, const QString &defaultExt, QString &fileName)
 {
     const QString f = QFileDialog::getOpenFileName(m_parent, QString(), fileName, toQtFilter(filter));
     if (f.isEmpty())
         return false;
-    fileName = withDefaultExt(f, defaultExt);
+    fileName = openedFileName(f, defaultExt);
     return true;
 }
 

@@ -21,7 +21,8 @@ public:
     // when the teacher confirms; it returns whether they did.
     virtual bool chooseColor(TColor &color) = 0;
     virtual bool chooseFont(FontChoice &font) = 0;
-    // filter is "Description|*.ext"; defaultExt is appended when the name has none.
+    // filter is "Description|*.ext"; defaultExt is appended when the name has none
+    // (for opening, only when the name as chosen does not exist).
     virtual bool openFile(const QString &filter, const QString &defaultExt, QString &fileName) = 0;
     virtual bool saveFile(const QString &filter, const QString &defaultExt, QString &fileName) = 0;
     // A plain message with an OK button.
@@ -50,6 +51,11 @@ public:
 private:
     QWidget *m_parent;
 };
+
+// The file an open dialog's answer means: the name as chosen when it exists (a file
+// without an extension, or "notes" beside "notes.txt"), otherwise with the default
+// extension added when it has none.
+QString openedFileName(const QString &chosen, const QString &defaultExt);
 
 // "Bitmap images|*.bmp" becomes "Bitmap images (*.bmp)".
 QString toQtFilter(const QString &filter);

@@ -39,6 +39,17 @@ std::atomic<Display *> g_grabDisplay{nullptr};
 std::atomic<int> g_grabError{0};
 XErrorHandler g_previousHandler = nullptr;
 
+// The start-up grab's own connection, and whether the server went away under it. Xlib
+// would end the whole program from the grab thread when its connection breaks; that
+// thread instead gives up its grab and lets the window thread end the program.
+std::atomic<Display *> g_ownGrabDisplay{nullptr};
+std::atomic<bool> g_grabDisplayLost{false};
+
+void keepGrabThreadAlive(Display *, void *)
+{
+    g_grabDisplayLost = true;
+}
+
 int noteGrabError(Display *dpy, XErrorEvent *e)
 {
     if (dpy == g_grabDisplay.load()) {
@@ -167,6 +178,12 @@ QImage grabRootWithShm(Display *dpy, QRect area)
         return {};
     }
     seg.readOnly = False;
+#ifdef __linux__
+    // Linux lets the server still attach a segment that is marked for removal while this
+    // process holds it, so it is marked at once: whatever ends the program from here on
+    // (a signal, a lost server), the kernel frees the segment with its last user.
+    shmctl(seg.shmid, IPC_RMID, nullptr);
+#endif
 #ifdef MADV_POPULATE_WRITE
     // Allocating the pages here, in one call, spares the server thousands of page
     // faults while it copies; it is single-threaded and every client waits for it.
@@ -182,7 +199,11 @@ QImage grabRootWithShm(Display *dpy, QRect area)
     g_grabDisplay = dpy;
     bool ok = XShmAttach(dpy, &seg);
     XSync(dpy, False);
-    ok = ok && g_grabError == 0;
+    ok = ok && g_grabError == 0 && !g_grabDisplayLost;
+#ifndef __linux__
+    // Both sides hold the segment now; it goes away once both have let go.
+    shmctl(seg.shmid, IPC_RMID, nullptr);
+#endif
     if (ok) {
         constexpr int kBands = 16;
         const int bandHeight = std::max(1, (area.height() + kBands - 1) / kBands);
@@ -199,7 +220,7 @@ QImage grabRootWithShm(Display *dpy, QRect area)
             band->data = seg.shmaddr + size_t(y) * size_t(bytesPerLine);
             ok = band->bytes_per_line == bytesPerLine &&
                  XShmGetImage(dpy, DefaultRootWindow(dpy), band, area.x(), area.y() + y, AllPlanes) &&
-                 g_grabError == 0;
+                 g_grabError == 0 && !g_grabDisplayLost;
             band->data = nullptr;
             XDestroyImage(band);
             if (ok)
@@ -207,11 +228,13 @@ QImage grabRootWithShm(Display *dpy, QRect area)
         }
         opaque.finish();
     }
-    if (g_grabError == 0)
+    if (g_grabError == 0 && !g_grabDisplayLost)
         XShmDetach(dpy, &seg);
     XSync(dpy, False);
     g_grabDisplay = nullptr;
+#ifndef __linux__
     shmctl(seg.shmid, IPC_RMID, nullptr);
+#endif
     if (!ok) {
         shmdt(seg.shmaddr);
         return {};
@@ -228,7 +251,15 @@ QImage grabRootOnOwnConnection()
     Display *dpy = XOpenDisplay(nullptr);
     if (!dpy)
         return {};
+    g_ownGrabDisplay = dpy;
+    XSetIOErrorExitHandler(dpy, keepGrabThreadAlive, nullptr);
     QImage shot = grabRootWithShm(dpy, QRect());
+    if (g_grabDisplayLost) {
+        // Closing would talk to the server again; the connection's memory is left to
+        // the end of the program, which is near.
+        return {};
+    }
+    g_ownGrabDisplay = nullptr;
     XCloseDisplay(dpy);
     return shot;
 }
@@ -256,6 +287,16 @@ QImage shareArea(const QImage &whole, const QRect &area)
 
 } // namespace
 #endif
+
+bool isStartupGrabConnection(Display *dpy)
+{
+#ifdef QUORVEL_HAVE_XSHM
+    return dpy && dpy == g_ownGrabDisplay.load();
+#else
+    Q_UNUSED(dpy);
+    return false;
+#endif
+}
 
 void startScreenGrab()
 {
@@ -299,6 +340,8 @@ QImage grabPrimaryScreen()
         QImage shot;
         if (pendingGrab().valid()) {
             const QImage root = pendingGrab().get();
+            if (g_grabDisplayLost)
+                throw DisplayLost();
             if (!root.isNull() && root.rect().contains(device))
                 shot = shareArea(root, device);
         }

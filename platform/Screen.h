@@ -6,17 +6,29 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <stdexcept>
 
 class QWidget;
+
+// Thrown by grabPrimaryScreen() when the X server went away during the start-up grab;
+// the program can only end.
+struct DisplayLost : std::runtime_error {
+    DisplayLost() : std::runtime_error("the connection to the X display was lost") {}
+};
 
 // Starts grabbing the whole X screen on a thread of its own, so the grab overlaps the
 // start of the application; call before the QApplication is made. Does nothing unless
 // QT_QPA_PLATFORM is "xcb" and the server can share memory with this process.
 void startScreenGrab();
 
+typedef struct _XDisplay Display;
+// Whether dpy is the connection of the grab started by startScreenGrab().
+bool isStartupGrabConnection(Display *dpy);
+
 // The primary screen as the user sees it, in device pixels (devicePixelRatio set):
 // the grab started by startScreenGrab() if there was one, otherwise a grab made now.
-// Returns a null image when the grab fails.
+// Returns a null image when the grab fails; throws DisplayLost when the server went
+// away under the start-up grab.
 QImage grabPrimaryScreen();
 
 // Makes grabPrimaryScreen() return what `grab` gives instead of grabbing, so tests can

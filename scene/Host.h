@@ -8,6 +8,7 @@
 #include <QString>
 
 class Dialogs;
+class ListReader;
 class PicturePanel;
 class QLineEdit;
 class QPoint;
@@ -33,6 +34,10 @@ public:
     virtual QLineEdit *newTextBox(int x, int y) = 0;
     // A capture's panel joins the overlay, as one step of the page on screen.
     virtual void addPanel(PicturePanel *panel) = 0;
+    // The command menu, opened at a point of the screen.
+    virtual void openMenuAt(const QPoint &globalPos) = 0;
+    // Reads list files for the classroom commands without holding up the window.
+    virtual ListReader &listReader() = 0;
 
     // Pointer events of a picture panel, in the panel's own pixels.
     virtual void Image0MouseDown(PicturePanel *sender, TMouseButton button, TShiftState shift, int x, int y) = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Long fuzzing runs: builds the sanitizer build's fuzz targets and runs each one for
 # SECONDS (default 600) on a scratch copy of its seed corpus, printing how many inputs
-# ran. Findings are left in the current folder as crash-*, leak-* or timeout-* files.
+# ran and, at the end, one line per target with its executions per second. Findings are
+# shown with the input that caused them.
 # usage: tests/fuzz/long_run.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -16,8 +17,15 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppress
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
 status=0
+summary=""
 for t in $targets; do
   echo "== $t ($seconds s)"
-  bash tests/fuzz/run_fuzz.sh "build-asan/tests/$t" "tests/fuzz/corpus/$t" "$seconds" || status=1
+  out=$(bash tests/fuzz/run_fuzz.sh "build-asan/tests/$t" "tests/fuzz/corpus/$t" "$seconds") || status=1
+  echo "$out"
+  runs=$(echo "$out" | sed -n 's/^stat::number_of_executed_units: *//p')
+  rate=$(echo "$out" | sed -n 's/^stat::average_exec_per_sec: *//p')
+  summary+=$(printf '%-14s %10s executions  %6s per second' "$t" "${runs:-?}" "${rate:-?}")$'\n'
 done
+echo "== executions in $seconds s each"
+printf '%s' "$summary"
 exit $status

@@ -21,6 +21,6 @@ if [ $status -ne 0 ]; then
     [ -e "$crash" ] && { echo "input: $(basename "$crash")"; od -An -tx1 "$crash" | head -n 8; }
   done
 else
-  grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$work/log"
+  grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec|stat::new_units_added)' "$work/log"
 fi
 exit $status

@@ -236,13 +236,29 @@ TEST_F(ListLoad, ExactlyTheLimitIsLoaded)
     EXPECT_EQ(lines[0].size(), 99);
 }
 
-TEST_F(ListLoad, ADeviceWithoutASizeIsCutOffAtTheLimit)
+// A device is refused as it is opened, before a byte is read: one that never ends
+// would cost 16 MB of reading, a terminal would wait for its other end.
+TEST_F(ListLoad, ADeviceIsRefusedWithoutReadingIt)
 {
     if (!QFile::exists(QStringLiteral("/dev/zero")))
         GTEST_SKIP() << "no /dev/zero";
     ListFile::Lines lines;
     QString message;
-    EXPECT_EQ(ListFile::load(QStringLiteral("/dev/zero"), lines, message), ListFile::LoadResult::TooLarge);
+    EXPECT_EQ(ListFile::load(QStringLiteral("/dev/zero"), lines, message), ListFile::LoadResult::Unreadable);
+    EXPECT_TRUE(message.contains(QStringLiteral("/dev/zero"))) << message.toStdString();
+}
+
+// A file that reports no size but has bytes (as many under /proc do) is read whole.
+TEST_F(ListLoad, AFileWithoutASizeIsReadWhole)
+{
+    const QString path = QStringLiteral("/proc/self/cmdline");
+    if (!QFile::exists(path))
+        GTEST_SKIP() << "no /proc";
+    ListFile::Lines lines;
+    QString message;
+    ASSERT_EQ(ListFile::load(path, lines, message), ListFile::LoadResult::Ok) << message.toStdString();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("unit_tests"))) << lines[0].toString().toStdString();
 }
 
 } // namespace

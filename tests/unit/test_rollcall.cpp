@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(RollCallPick, CallableLinesAreTheLinesAfterTheFirstWithItems)
+TEST(RollCallPick, CallableLinesAreTheLinesAfterTheFirstWithAVisibleItem)
 {
     struct Case { QString text; std::vector<std::size_t> callable; };
     const Case cases[] = {
@@ -16,7 +16,13 @@ TEST(RollCallPick, CallableLinesAreTheLinesAfterTheFirstWithItems)
         {QStringLiteral("h\na\nb\nc"), {1, 2, 3}},
         {QStringLiteral("h\n\na\n  \nb\n"), {2, 4}},
         {QStringLiteral("\na"), {1}},            // an empty first line is still the first
-        {QStringLiteral("h\n,\n\t"), {1}},        // a lone comma gives (empty) items
+        // Lines that give items but none anyone could read are not called: a lone
+        // comma, an empty quoted item, full-width and no-break spaces, a stray
+        // byte-order mark or zero-width space.
+        {QStringLiteral("h\n,\n\t"), {}},
+        {QStringLiteral("h\n\"\"\n\u3000\u3000\n\u00a0,\u00a0\n\ufeff\n\u200b\n甲"), {6}},
+        // One visible item is enough, wherever it is on the line.
+        {QStringLiteral("h\n\u3000,乙\n\"\",\"丙\"\nA\ufeff"), {1, 2, 3}},
     };
     for (const Case &c : cases) {
         const ListFile::Lines lines(c.text);

@@ -37,6 +37,8 @@ public:
     void showNotice(const QString &text) override { notices.push_back(text); }
     QLineEdit *newTextBox(int, int) override { return nullptr; }
     void addPanel(PicturePanel *) override {}
+    void openMenuAt(const QPoint &) override {}
+    ListReader &listReader() override { std::abort(); }
     void Image0MouseDown(PicturePanel *, TMouseButton, TShiftState, int, int) override {}
     void Image0MouseMove(PicturePanel *, TShiftState, int, int) override {}
     void Image0MouseUp(PicturePanel *, TMouseButton, TShiftState, int, int) override {}

@@ -371,6 +371,8 @@ TEST_F(CaptureTest, HandleDrags)
     }
 }
 
+// The other buttons never drag; the secondary one opens the overlay's menu, as it does
+// on the overlay.
 TEST_F(CaptureTest, OnlyThePrimaryButtonDrags)
 {
     PicturePanel *p = capture(100, 100, 300, 200);
@@ -380,7 +382,8 @@ TEST_F(CaptureTest, OnlyThePrimaryButtonDrags)
         dragPanel(p, {196, 50}, {50, 0}, b);
         EXPECT_EQ(p->geometry(), QRect(100, 100, 199, 99)) << int(b);
         EXPECT_EQ(form->DragMode, 0);
-        EXPECT_FALSE(form->PopupMenu1->isVisible());
+        EXPECT_EQ(form->PopupMenu1->isVisible(), b == Qt::RightButton) << int(b);
+        form->PopupMenu1->hide();
     }
 }
 

@@ -1,29 +1,44 @@
 // Faults a classroom meets: a disk that fills while a capture is saved, a list file
 // that changes between choosing it and loading it, a screen that cannot be grabbed at
-// start-up and an exception escaping a command. Each must give the teacher a clear
-// message (a line on stderr for auto-save), lose nothing and leave the program working.
+// start-up, an exception escaping a command, and hostile lists and media (UTF-16 text,
+// blank-looking names, a terminal as a list, a share that never answers, a dangling
+// link where a capture goes). Each must give the teacher a clear message (a notice on
+// the overlay and a line on stderr for auto-save), lose nothing and leave the program
+// working.
 // The tests run as root, where permission bits stop nothing, so faults are made with
 // paths through regular files and symbolic links, and with a small file size limit.
 #include "FormFixture.h"
 
+#include "app/NoticeLine.h"
 #include "capture/PicturePanel.h"
+#include "classroom/ListReader.h"
+#include "classroom/RollCall.h"
 #include "platform/Application.h"
 #include "platform/Screen.h"
 #include "scene/UnitLink.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QStringEncoder>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <csignal>
 #include <fcntl.h>
 #include <cstring>
 #include <stdexcept>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -428,6 +443,343 @@ TEST_F(FaultTest, AnExceptionInACommandIsShownAndTheProgramGoesOn)
         EXPECT_EQ(throwing.errorBoxes.size(), 1);
     }
     form.reset(); // before the dialogs it points at
+}
+
+// ---- faults found by feeding the program hostile files and media ----
+
+// Runs the event loop until `done` holds or `ms` pass; returns whether it held.
+bool waitUntil(const std::function<bool()> &done, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+QByteArray encoded(const QString &text, QStringConverter::Encoding e)
+{
+    QStringEncoder enc(e, QStringConverter::Flag::WriteBom);
+    return enc.encode(text);
+}
+
+// A failed auto-save is said on the overlay, naming the folder and the reason in
+// Chinese, while the panel stays; a link that leads nowhere at the next number is
+// passed over like an existing file. The notice is never part of what is saved or
+// captured.
+TEST_F(FaultTest, AFailedAutoSaveIsSaidOnTheOverlay)
+{
+    struct Case {
+        const char *what;
+        QString folder;       // under the temporary folder; the data folder given to the window
+        std::function<void(const QString &)> prepare; // gets the data folder
+        rlim_t limit;         // file size limit while capturing
+        const char *reason;   // in the notice; null: the capture is saved
+        QStringList files;    // in the data folder afterwards (when it is a folder)
+    };
+    const auto earlier = [](const QString &d) { writeFile(d + "0001.bmp", "earlier"); };
+    const Case cases[] = {
+        {"the disk fills up", "d", earlier, 16 * 1024, "文件超过了允许的大小", {"0001.bmp"}},
+        {"the folder is gone", "gone", [](const QString &d) { QDir(d).removeRecursively(); }, RLIM_INFINITY,
+         "文件夹不存在", {}},
+        {"the folder is a file", "plain",
+         [](const QString &d) {
+             QDir(d).removeRecursively();
+             writeFile(d.chopped(1), "not a folder");
+         },
+         RLIM_INFINITY, "路径中有一项不是文件夹", {}},
+        {"a dangling link at the next number", "d",
+         [earlier](const QString &d) {
+             earlier(d);
+             QFile::link(d + "nowhere/0002.bmp", d + "0002.bmp");
+         },
+         RLIM_INFINITY, nullptr, {"0001.bmp", "0002.bmp", "0003.bmp"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString d = dir.filePath(c.folder) + QLatin1Char('/');
+        ASSERT_TRUE(QDir().mkpath(d));
+        makeForm(d, true);
+        form->noticeLine()->setDuration(60 * 1000);
+        form->N35Click();
+        c.prepare(d);
+        withFileSizeLimit(c.limit, [this] {
+            form->Tool = ToolCapture;
+            drag(100, 100, 301, 251);
+        });
+        ASSERT_EQ(form->Panels.size(), 1u);
+        EXPECT_TRUE(form->Panels.back()->isVisible());
+        NoticeLine *notice = form->noticeLine();
+        if (!c.reason) {
+            EXPECT_FALSE(notice->isVisible());
+            EXPECT_EQ(form->CaptureCount, 3);
+            EXPECT_EQ(QImage(d + "0003.bmp").size(), QSize(200, 150));
+            EXPECT_TRUE(QFileInfo(d + "0002.bmp").isSymLink());
+            EXPECT_FALSE(QFileInfo::exists(d + "nowhere"));
+        } else {
+            ASSERT_TRUE(notice->isVisible());
+            const QString folder = QDir::toNativeSeparators(QFileInfo(d + "0001.bmp").absolutePath());
+            EXPECT_TRUE(notice->text().contains(QStringLiteral("“") + folder + QStringLiteral("”")))
+                << notice->text().toStdString();
+            EXPECT_TRUE(notice->text().contains(QString::fromUtf8(c.reason))) << notice->text().toStdString();
+            // Non-modal and out of the way: no focus, no pointer, top centre.
+            EXPECT_FALSE(notice->hasFocus());
+            EXPECT_TRUE(notice->testAttribute(Qt::WA_TransparentForMouseEvents));
+            EXPECT_LE(std::abs(notice->x() * 2 + notice->width() - form->width()), 1);
+            EXPECT_LT(notice->y(), 40);
+        }
+        if (QFileInfo(d).isDir()) {
+            EXPECT_EQ(filesIn(d), c.files);
+        }
+    }
+}
+
+// The notice is on the screen only: what is saved, captured or snapshotted is the same
+// with it and without it; and it goes after its time.
+TEST_F(FaultTest, TheNoticeLineIsNeverInAPicture)
+{
+    makeForm(dataDir(), true);
+    const QImage before = form->composedScreen();
+    form->noticeLine()->setDuration(60 * 1000);
+    form->showNotice(QStringLiteral("采集的图片没有保存到文件夹“/tmp”：磁盘已满"));
+    ASSERT_TRUE(form->noticeLine()->isVisible());
+    ASSERT_FALSE(form->noticeLine()->geometry().isEmpty());
+    EXPECT_TRUE(form->composedScreen() == before);
+    const QRect area = form->noticeLine()->geometry().adjusted(-2, -2, 2, 2);
+    form->Tool = ToolCapture;
+    drag(area.left(), area.top(), area.right() + 1, area.bottom() + 1);
+    ASSERT_EQ(form->Panels.size(), 1u);
+    EXPECT_TRUE(form->Panels.back()->picture() == form->Background.copy(area.adjusted(0, 0, -1, -1)));
+    form->noticeLine()->setDuration(20);
+    form->showNotice(QStringLiteral("短"));
+    EXPECT_TRUE(waitUntil([this] { return !form->noticeLine()->isVisible(); }));
+}
+
+// The secondary button on a panel that covers the whole screen opens the menu at the
+// pointer; without it nothing of the overlay could be reached with the mouse.
+TEST_F(FaultTest, TheSecondaryButtonOnAFullScreenPanelOpensTheMenu)
+{
+    const QSize screen = screenSize();
+    form->Tool = ToolCapture;
+    drag(0, 0, screen.width(), screen.height());
+    ASSERT_EQ(form->Panels.size(), 1u);
+    PicturePanel *panel = form->Panels.back();
+    ASSERT_EQ(panel->geometry(), QRect(QPoint(0, 0), screen - QSize(1, 1)));
+    send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, 300, 200, panel);
+    ASSERT_TRUE(form->PopupMenu1->isVisible());
+    EXPECT_EQ(form->PopupMenu1->pos(), panel->mapToGlobal(QPoint(300, 200)));
+    send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, 300, 200, panel);
+    EXPECT_EQ(panel->geometry(), QRect(QPoint(0, 0), screen - QSize(1, 1)));
+    form->PopupMenu1->hide();
+}
+
+// The name an open dialog hands back is the file played: the default extension is
+// added only when the name as chosen does not exist.
+TEST_F(FaultTest, TheOpenDialogsAnswerIsTheFileItNames)
+{
+    writeFile(dataDir() + "notes", "notes");
+    writeFile(dataDir() + "notes.txt", "notes.txt");
+    writeFile(dataDir() + "lesson", "lesson");
+    struct Case {
+        const char *chosen;
+        const char *opened;
+    };
+    const Case cases[] = {
+        {"notes", "notes"},           // an extension-less file beside a .txt one
+        {"lesson", "lesson"},         // an extension-less file alone
+        {"missing", "missing.txt"},   // a name typed for a file that has the extension
+        {"notes.txt", "notes.txt"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(openedFileName(dataDir() + c.chosen, QStringLiteral("txt")), dataDir() + c.opened) << c.chosen;
+}
+
+// UTF-16 lists with their byte-order mark play exactly as the same list in UTF-8.
+TEST_F(FaultTest, UnicodeTextListsPlayAsTheirText)
+{
+    const QString text = QStringLiteral("光合作用,叶绿体\r\n\"蒸腾作用,水分\"\r\n𠀀 第三行\r\n");
+    const auto play = [this](const QByteArray &bytes) {
+        const QString path = dataDir() + "list.txt";
+        writeFile(path, bytes);
+        form->menuAction("N4")->trigger();
+        dialogs.openNames = {path};
+        dialogs.errorBoxes.clear();
+        form->menuAction("N31")->trigger();
+        EXPECT_TRUE(dialogs.errorBoxes.isEmpty());
+        return form->canvasImage().copy();
+    };
+    const QImage expected = play(text.toUtf8());
+    ASSERT_NE(expected, form->Background);
+    struct Case {
+        const char *what;
+        QStringConverter::Encoding encoding;
+    };
+    const Case cases[] = {{"UTF-16 LE", QStringConverter::Utf16LE}, {"UTF-16 BE", QStringConverter::Utf16BE}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(play(encoded(text, c.encoding)) == expected);
+    }
+}
+
+// Lines whose items are only blanks of any kind are never called: with five of them
+// and one name, every roll call ends on the name.
+TEST_F(FaultTest, BlankLookingLinesAreNeverCalled)
+{
+    struct Steps : RollCallClock {
+        std::function<void()> next;
+        void schedule(int, std::function<void()> fire) override { next = std::move(fire); }
+        void cancel() override { next = nullptr; }
+    };
+    struct Fixed : RandomSource {
+        explicit Fixed(std::size_t value) : k(value) {}
+        std::size_t k;
+        std::size_t below(std::size_t n) override { return std::min(k, n - 1); }
+    };
+    writeFile(dataDir() + "classdata/kq.txt",
+              QStringLiteral("姓名\n　　\n\"\"\n,\n\u00a0\n\ufeff\n张三\n\u200b\n").toUtf8());
+    for (std::size_t k = 0; k < 7; ++k) {
+        SCOPED_TRACE(k);
+        auto clock = std::make_unique<Steps>();
+        Steps *steps = clock.get();
+        form->setRollCall(std::make_unique<RollCall>(std::move(clock), std::make_unique<Fixed>(k)));
+        form->N28Click();
+        for (int i = 0; i < 100 && steps->next; ++i) {
+            auto f = std::move(steps->next);
+            steps->next = nullptr;
+            f();
+        }
+        EXPECT_EQ(form->rollCall()->calledLine(), 6u);
+    }
+}
+
+// A list that is a terminal (or a link to one) is refused at once, without waiting for
+// its other end. If it were read, a helper ends the wait after a while, so the test
+// fails instead of hanging.
+TEST_F(FaultTest, AListThatIsADeviceIsRefusedAtOnce)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        GTEST_SKIP() << "no pseudo-terminal";
+    const QString tty = QString::fromLocal8Bit(ptsname(master));
+    const QString link = dataDir() + "list.txt";
+    ASSERT_TRUE(QFile::link(tty, link));
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    std::thread rescue([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(3), [&] { return finished; }))
+            close(master); // wakes a read on the other end
+    });
+    for (const QString &path : {tty, link}) {
+        SCOPED_TRACE(path.toStdString());
+        dialogs.errorBoxes.clear();
+        dialogs.openNames = {path};
+        QElapsedTimer t;
+        t.start();
+        form->menuAction("N31")->trigger();
+        EXPECT_LT(t.elapsed(), 1000);
+        ASSERT_EQ(dialogs.errorBoxes.size(), 1);
+        EXPECT_TRUE(dialogs.errorBoxes[0].contains(path)) << dialogs.errorBoxes[0].toStdString();
+        EXPECT_TRUE(dialogs.errorBoxes[0].contains(QStringLiteral("不是普通文件"))) << dialogs.errorBoxes[0].toStdString();
+        EXPECT_EQ(form->canvasImage(), form->Background);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m);
+        finished = true;
+    }
+    cv.notify_all();
+    rescue.join();
+    close(master);
+}
+
+// A read that takes long (a slow share) leaves the window working: after a moment the
+// teacher is told, the same command meanwhile is ignored, after the limit the read is
+// given up with a message, and its result, when it finally comes, is dropped.
+TEST_F(FaultTest, ASlowListNeverFreezesTheWindow)
+{
+    struct Gate {
+        std::mutex m;
+        std::condition_variable cv;
+        bool open = false;
+        std::atomic<int> reads{0};
+    };
+    auto gate = std::make_shared<Gate>();
+    const ListReader::Timing timing{10, 60, 300};
+    const ListReader::Load slowLoad = [gate](const QString &path, ListFile::Lines &lines, QString &message) {
+        ++gate->reads;
+        std::unique_lock<std::mutex> lock(gate->m);
+        gate->cv.wait(lock, [&] { return gate->open; });
+        return ListFile::load(path, lines, message);
+    };
+    const QString path = dataDir() + "slow.txt";
+    writeFile(path, "一,二\n三\n");
+
+    struct Case {
+        const char *what;
+        const char *item;
+    };
+    const Case cases[] = {{"play file", "N31"}, {"play key points", "N30"}, {"roll call", "N28"}};
+    writeFile(dataDir() + "classdata/import.txt", "一,二\n三\n");
+    writeFile(dataDir() + "classdata/kq.txt", "姓名\n张三\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        makeForm(dataDir());
+        ListReader &r = form->listReader();
+        r.timing = timing;
+        r.load = slowLoad;
+        form->noticeLine()->setDuration(60 * 1000);
+        dialogs.errorBoxes.clear();
+        dialogs.filters.clear();
+        dialogs.openNames = {path, path};
+        gate->reads = 0;
+        QElapsedTimer t;
+        t.start();
+        form->menuAction(c.item)->trigger();
+        EXPECT_LT(t.elapsed(), 1000);
+        EXPECT_TRUE(r.pending(QString::fromLatin1(c.item)));
+        // The window goes on: a stroke draws while the read waits.
+        EXPECT_TRUE(strokeDraws(600));
+        EXPECT_TRUE(waitUntil([this] { return !form->noticeLine()->isHidden(); }));
+        EXPECT_TRUE(form->noticeLine()->text().contains(QStringLiteral("正在读取")));
+        // The same command again is ignored: no second dialog, no second read.
+        const int asked = dialogs.filters.size();
+        form->menuAction(c.item)->trigger();
+        EXPECT_EQ(dialogs.filters.size(), asked);
+        EXPECT_EQ(gate->reads.load(), 1);
+        // Given up with a message naming the file.
+        ASSERT_TRUE(waitUntil([this] { return !dialogs.errorBoxes.isEmpty(); }));
+        ASSERT_EQ(dialogs.errorBoxes.size(), 1);
+        EXPECT_TRUE(dialogs.errorBoxes[0].contains(QStringLiteral("已放弃"))) << dialogs.errorBoxes[0].toStdString();
+        EXPECT_FALSE(r.pending(QString::fromLatin1(c.item)));
+        // The late result is dropped: nothing is played or called.
+        const QImage after = form->canvasImage().copy();
+        {
+            std::lock_guard<std::mutex> lock(gate->m);
+            gate->open = true;
+        }
+        gate->cv.notify_all();
+        waitUntil([] { return false; }, 100);
+        EXPECT_EQ(dialogs.errorBoxes.size(), 1);
+        EXPECT_EQ(dialogs.pagePrompts, 0);
+        EXPECT_TRUE(form->canvasImage() == after);
+        if (form->rollCall()) {
+            EXPECT_EQ(form->rollCall()->calledLine(), RollCall::NoLine);
+        }
+        std::lock_guard<std::mutex> lock(gate->m);
+        gate->open = false;
+    }
+    // A quick read still answers at once, without the event loop.
+    makeForm(dataDir());
+    dialogs.openNames = {path};
+    form->menuAction("N31")->trigger();
+    EXPECT_NE(form->canvasImage(), form->Background);
 }
 
 } // namespace

@@ -1,0 +1,176 @@
+// Start-up on an X server of the test's own that goes away, or a program that is told
+// to end, while the screen grab runs: nothing may stay behind in shared memory, and a
+// lost display ends the program in one line with status 1.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The System V shared-memory segments that process `pid` created and that still exist,
+// as `ipcs -m` lists them (it reads the same table).
+int segmentsMadeBy(pid_t pid)
+{
+    QFile table(QStringLiteral("/proc/sysvipc/shm"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    int count = 0;
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> f = lines[i].simplified().split(' ');
+        if (f.size() > 4 && f[4].toLongLong() == pid)
+            ++count;
+    }
+    return count;
+}
+
+// A private Xvfb with a large screen, so the grab takes long enough to be caught.
+struct Server {
+    pid_t pid = -1;
+    std::string display;
+    bool start(const char *size)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size, "-nolisten", "tcp", "-noreset",
+                   static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        display = ":" + number;
+        return !number.empty();
+    }
+    void stop()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+    ~Server() { stop(); }
+};
+
+struct Outcome {
+    bool ended = false;
+    int status = 0;
+    std::string err;
+    int segmentsLeft = -1;
+};
+
+// Starts the program on `server`, waits until its grab's segment exists, does `fault`
+// and collects how the program ended.
+Outcome runWithFault(Server &server, const std::function<void(pid_t)> &fault)
+{
+    Outcome out;
+    QTemporaryDir dir;
+    const std::string errPath = dir.filePath(QStringLiteral("stderr")).toStdString();
+    const std::string runtime = dir.filePath(QStringLiteral("run")).toStdString();
+    QDir().mkpath(QString::fromStdString(runtime));
+    QFile::setPermissions(QString::fromStdString(runtime), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const std::string data = dir.path().toStdString();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        setenv("DISPLAY", server.display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        execl(QUORVEL_BINARY, QUORVEL_BINARY, "--data-dir", data.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (segmentsMadeBy(pid) == 0 && Clock::now() < deadline)
+        std::this_thread::yield();
+    fault(pid);
+    int status = 0;
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            out.err = "<did not end>";
+            return out;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    out.ended = true;
+    out.status = status;
+    QFile f(QString::fromStdString(errPath));
+    if (f.open(QIODevice::ReadOnly))
+        out.err = f.readAll().toStdString();
+    out.segmentsLeft = segmentsMadeBy(pid);
+    return out;
+}
+
+TEST(StartupFaults, NothingStaysInSharedMemoryAndALostDisplayEndsInOneLine)
+{
+    if (system("command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no Xvfb";
+    if (!QFile::exists(QStringLiteral("/proc/sysvipc/shm")))
+        GTEST_SKIP() << "no /proc/sysvipc/shm";
+    struct Case {
+        const char *what;
+        bool killServer; // otherwise SIGTERM to the program
+    };
+    const Case cases[] = {
+        {"the X server dies during the grab", true},
+        {"SIGTERM during the grab", false},
+    };
+    for (const Case &c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+            Server server;
+            ASSERT_TRUE(server.start("3840x2160x24"));
+            const Outcome o = runWithFault(server, [&](pid_t pid) {
+                if (c.killServer)
+                    server.stop();
+                else
+                    kill(pid, SIGTERM);
+            });
+            ASSERT_TRUE(o.ended) << o.err;
+            EXPECT_EQ(o.segmentsLeft, 0);
+            if (c.killServer) {
+                EXPECT_TRUE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == 1) << "status " << o.status;
+                // Which part notices first decides the words: the display check just
+                // after the grab started, or anything later.
+                const bool oneLine = o.err == "quorvel: the connection to the X display was lost\n" ||
+                                     o.err == "quorvel: cannot open X display " + server.display + "\n";
+                EXPECT_TRUE(oneLine) << o.err;
+            } else {
+                EXPECT_TRUE(WIFSIGNALED(o.status) && WTERMSIG(o.status) == SIGTERM) << "status " << o.status;
+            }
+        }
+    }
+}
+
+} // namespace
