@@ -3,6 +3,7 @@
 // that cannot be sent, and each slide's ink coming back.
 #include "FormFixture.h"
 
+#include "app/NoticeLine.h"
 #include "platform/KeySender.h"
 #include "platform/Screen.h"
 #include "capture/PicturePanel.h"
@@ -186,7 +187,7 @@ TEST_F(PageTurnTest, AKeyThatCannotBeSentBringsTheOverlayBackWithANotice)
     slides.acceptKeys = false;
     key(Qt::Key_PageDown);
     ASSERT_TRUE(waitTurned());
-    EXPECT_EQ(form->lastNotice(), QStringLiteral("无法把翻页键送到幻灯片"));
+    EXPECT_EQ(form->noticeLine()->text(), QStringLiteral("无法把翻页键送到幻灯片"));
     EXPECT_EQ(form->Shapes->Count(), 1);
 }
 
