@@ -125,6 +125,17 @@ protected:
 
     int inkAlong(const QImage &s, int y) { return countNear(s, QRect(100, y - 3, 200, 7), kInk, 40); }
 
+    // User and system time the process has used, in clock ticks.
+    static long cpuTicks(pid_t pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return f.size() > 12 ? f[11].toLong() + f[12].toLong() : -1;
+    }
+
     // quorvel processes started by this test that are still running.
     int ourCopies()
     {
@@ -221,6 +232,11 @@ TEST_F(SlidesE2E, DesktopModeAndASecondStartBringTheOneCopyBack)
     ASSERT_TRUE(waitFor([](const QImage &s) { return near(s.pixel(600, 500), kClick, 30); }))
         << "the slide show did not get the click";
     EXPECT_EQ(inkAlong(screen(), 100), 0);
+    // Hidden, the program waits without using the processor: over a second of the
+    // slide show's time it uses at most two clock ticks.
+    const long before = cpuTicks(m_pid);
+    settle(1000);
+    EXPECT_LE(cpuTicks(m_pid) - before, 2);
 
     // Started again: the second start hands over and ends, the first comes back with
     // the slide's ink over the live picture (the click mark included).
