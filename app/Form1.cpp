@@ -10,6 +10,7 @@
 #include "classroom/RollCall.h"
 #include "platform/Application.h"
 #include "platform/Screen.h"
+#include "platform/Screens.h"
 #include "platform/WindowSurface.h"
 #include "PageTurn.h"
 #include "Tools.h"
@@ -26,6 +27,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 
@@ -57,7 +60,8 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
     ExeDir = options.exeDir;
     CaptureFileName.clear();
 
-    QScreen *screen = QGuiApplication::primaryScreen();
+    QScreen *screen = options.screen ? options.screen : defaultScreen();
+    m_screen = screen;
     const QRect geometry = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
     ScreenRect = {0, 0, geometry.width(), geometry.height()};
@@ -68,25 +72,13 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
         prepareWindowSurface(this);
     // The snapshot is taken before the window appears; the canvas starts as the same
     // picture, so the screen looks unchanged when the overlay is shown.
-    Background = options.background;
-    if (Background.isNull()) {
-        Background = grabPrimaryScreen();
-        if (Background.isNull())
+    QImage shot = options.background;
+    if (shot.isNull()) {
+        shot = grabScreen(screen);
+        if (shot.isNull())
             std::fprintf(stderr, "quorvel: the screen could not be captured; starting with a black background\n");
     }
-    const QSize deviceSize = (QSizeF(geometry.size()) * ratio).toSize();
-    if (Background.isNull() || Background.size() != deviceSize) {
-        QImage fitted(deviceSize, QImage::Format_RGB32);
-        fitted.fill(Qt::black);
-        if (!Background.isNull()) {
-            QPainter p(&fitted);
-            p.drawImage(0, 0, Background);
-        }
-        Background = fitted;
-    }
-    if (Background.format() != QImage::Format_RGB32)
-        Background = Background.convertToFormat(QImage::Format_RGB32);
-    Background.setDevicePixelRatio(ratio);
+    Background = fittedSnapshot(shot, geometry.size(), ratio);
     // The canvas shares the snapshot's pixels, so the first frame needs no copy; it gets
     // pixels of its own right after that frame, before the first stroke can need them.
     m_scene->start(Background);
@@ -109,12 +101,115 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
     m_listReader = new ListReader(this);
     m_listReader->notify = [this](const QString &text) { showNotice(text); };
 
+    m_screenKey = screen ? screen->name() : QString();
+    watchScreen();
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this](QScreen *gone) {
+        if (gone != m_screen)
+            return;
+        // The screen goes away once this returns; the overlay moves when it has.
+        QTimer::singleShot(0, this, [this] {
+            QScreen *to = QGuiApplication::primaryScreen();
+            if (!to || to == m_screen)
+                return;
+            moveToScreen(to, true);
+            showNotice(QStringLiteral("投影屏幕已断开，批注已移到屏幕 %1").arg(to->name()));
+        });
+    });
+
     if (options.show) {
         show();
         // Without a window manager nobody else gives the window the keyboard.
         raise();
         activateWindow();
     }
+}
+
+void TForm1::watchScreen()
+{
+    disconnect(m_screenWatch);
+    if (!m_screen)
+        return;
+    // A projector plugged in often changes the screen's resolution: the overlay follows.
+    m_screenWatch = connect(m_screen, &QScreen::geometryChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_screen && m_screen->geometry().size() != QSize(ScreenRect.Width(), ScreenRect.Height()))
+                moveToScreen(m_screen, true);
+        });
+    });
+}
+
+void TForm1::SwitchScreenClick()
+{
+    QScreen *to = nextScreen(m_screen);
+    if (to && to != m_screen)
+        moveToScreen(to, false);
+}
+
+void TForm1::moveToScreen(QScreen *to, bool carryPage)
+{
+    if (!to)
+        return;
+    finishOpenGesture();
+    interruptRollCall();
+    const QSize oldSize(ScreenRect.Width(), ScreenRect.Height());
+    const QRect geometry = to->geometry();
+    const qreal ratio = to->devicePixelRatio();
+    // The overlay covers only its own screen; a new picture of that screen needs it out
+    // of the way first.
+    const bool covered = to == m_screen && isVisible();
+    if (covered) {
+        hide();
+        QCoreApplication::processEvents();
+    }
+    QImage shot = grabScreen(to);
+    if (shot.isNull())
+        std::fprintf(stderr, "quorvel: the screen %s could not be captured\n", qPrintable(to->name()));
+    const QImage snapshot = fittedSnapshot(shot, geometry.size(), ratio);
+
+    const QString fromKey = m_screenKey;
+    m_screen = to;
+    m_screenKey = to->name();
+    ScreenRect = {0, 0, geometry.width(), geometry.height()};
+    if (windowHandle())
+        windowHandle()->setScreen(to);
+    setGeometry(geometry);
+    setCursor(quillCursor(ratio));
+    if (carryPage) {
+        const double sx = oldSize.width() > 0 ? double(geometry.width()) / oldSize.width() : 1.0;
+        const double sy = oldSize.height() > 0 ? double(geometry.height()) / oldSize.height() : 1.0;
+        m_scene->resnapshot(snapshot, sx, sy);
+    } else {
+        m_scene->switchDesktop(fromKey, m_screenKey, snapshot);
+    }
+    CurrentShape = Shapes->Newest();
+    watchScreen();
+    if (covered || !isVisible()) {
+        show();
+        raise();
+        activateWindow();
+    }
+    update();
+}
+
+QImage TForm1::fittedSnapshot(const QImage &shot, const QSize &logicalSize, qreal ratio)
+{
+    // A grab that failed, or that does not cover the screen, is shown on black rather
+    // than stretched.
+    const QSize deviceSize = (QSizeF(logicalSize) * ratio).toSize();
+    QImage out = shot;
+    if (out.isNull() || out.size() != deviceSize) {
+        QImage fitted(deviceSize, QImage::Format_RGB32);
+        fitted.fill(Qt::black);
+        if (!out.isNull()) {
+            QPainter p(&fitted);
+            p.drawImage(0, 0, out);
+        }
+        out = fitted;
+    }
+    if (out.format() != QImage::Format_RGB32)
+        out = out.convertToFormat(QImage::Format_RGB32);
+    out.setDevicePixelRatio(ratio);
+    return out;
 }
 
 void TForm1::warmUpDrawing()

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 #include <map>
@@ -20,6 +21,7 @@ class QAction;
 class PageTurner;
 class PicturePanel;
 class RollCall;
+class QScreen;
 class Scene;
 class NoticeLine;
 class ListReader;
@@ -36,6 +38,8 @@ public:
         Dialogs *dialogs = nullptr;
         // Show the window at once (the program does; widget tests may not need to).
         bool show = true;
+        // The screen to cover. Null: the one under the pointer (X11), or the primary one.
+        QScreen *screen = nullptr;
     };
 
     explicit TForm1(const Options &options);
@@ -57,6 +61,7 @@ public:
 
     QAction *menuAction(const char *componentName) const;
     RollCall *rollCall() const { return m_rollCall.get(); }
+    QScreen *overlayScreen() const { return m_screen; }
     void setRollCall(std::unique_ptr<RollCall> r);
     NoticeLine *noticeLine() const { return m_notice; }
     // Reads list files for the classroom commands without holding up the window.
@@ -102,6 +107,7 @@ public:
     void N14Click(); // move
     void DeleteClick(); // undo
     void RedoClick();
+    void SwitchScreenClick(); // the next screen, with its own snapshot and ink
     void N22Click(); // help
     void N26Click(); // about
     void N1Click();  // exit
@@ -147,6 +153,14 @@ private:
     // Runs a menu command after ending a roll call in progress.
     void interruptRollCall();
     void warmUpDrawing();
+    // Covers `to` with a new snapshot of it. The page on screen goes along when
+    // `carryPage` (its items stretched if the size changed); otherwise it is kept for
+    // this screen and `to`'s own page comes back.
+    void moveToScreen(QScreen *to, bool carryPage);
+    void watchScreen();
+    // The snapshot as the canvas needs it: exactly the screen's device size (black where
+    // the grab gave nothing), RGB32, with the screen's ratio.
+    static QImage fittedSnapshot(const QImage &shot, const QSize &logicalSize, qreal ratio);
     void finishOpenGesture();
     // After undo or redo: the newest item is current, the newest text box the one edited.
     void afterHistoryStep();
@@ -156,6 +170,9 @@ private:
     void showOverSnapshot(const QImage &snapshot);
 
     std::unique_ptr<Scene> m_scene;
+    QPointer<QScreen> m_screen;
+    QString m_screenKey;
+    QMetaObject::Connection m_screenWatch;
     std::map<int, std::unique_ptr<ToolHandler>> m_tools;
     // The tool whose gesture is open, which gets its moves and release.
     ToolHandler *m_gesture = nullptr;

@@ -16,6 +16,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProxyStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionMenuItem>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -29,6 +32,40 @@ public:
             return 32;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+
+    // The platform style sizes a check box by the icon column, which makes it taller
+    // than a row without an icon ("采集存储"), so the row's clip cut it off. Such an
+    // item is drawn plain, and its check box at the height of its own row.
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element != CE_MenuItem || !item || item->checkType == QStyleOptionMenuItem::NotCheckable ||
+            !item->icon.isNull()) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem plain = *item;
+        plain.checkType = QStyleOptionMenuItem::NotCheckable;
+        QProxyStyle::drawControl(element, &plain, painter, widget);
+
+        const QRect row = item->rect;
+        const int side = std::max(row.height() - 2 * kCheckMargin, 1);
+        const int column = std::max(item->maxIconWidth, side);
+        const QRect box(row.left() + kCheckMargin + (column - side) / 2, row.top() + (row.height() - side) / 2, side,
+                        side);
+        QStyleOptionButton indicator;
+        indicator.QStyleOption::operator=(*option);
+        indicator.state &= ~(State_On | State_Off);
+        indicator.state |= item->checked ? State_On : State_Off;
+        indicator.rect = visualRect(item->direction, row, box);
+        const bool exclusive = item->checkType == QStyleOptionMenuItem::Exclusive;
+        proxy()->drawPrimitive(exclusive ? PE_IndicatorRadioButton : PE_IndicatorCheckBox, &indicator, painter,
+                               widget);
+    }
+
+private:
+    static constexpr int kCheckMargin = 4;
 };
 
 // While a text box has the focus, the window's shortcut keys belong to it: Ctrl+Z and
@@ -99,6 +136,7 @@ const MenuEntry kMenuTable[] = {
     {"PrevPage", "上一页", 1, 0, -1, "", &TForm1::PrevPageClick},
     {"NextPage", "下一页", 1, 0, -1, "", &TForm1::NextPageClick},
     {"DesktopMode", "桌面模式", 1, 0, -1, "Ctrl+D", &TForm1::DesktopModeClick},
+    {"SwitchScreen", "切换屏幕", 1, 0, -1, "Ctrl+Tab", &TForm1::SwitchScreenClick},
     {"N21", "-", 0, 0, -1, "", nullptr},
     {"N1", "退出", 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
 };

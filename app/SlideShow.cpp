@@ -61,7 +61,8 @@ void TForm1::turnPage(int key, Qt::KeyboardModifiers modifiers)
         hooks.hideOverlay = [this] { stepAside(); };
         hooks.showOverlay = [this](const QImage &shot) { showOverSnapshot(shot); };
         hooks.sendKey = sendKeyToDesktop;
-        hooks.grab = grabPrimaryScreen;
+        // The screen the overlay covers, which need not be the primary one.
+        hooks.grab = [this] { return grabScreen(screen()); };
         hooks.lastSnapshot = [this] { return Background; };
         hooks.notice = [this](const QString &text) { showNotice(text); };
         m_pageTurner = std::make_unique<PageTurner>(std::move(hooks));
@@ -97,7 +98,7 @@ void TForm1::comeBack()
         return;
     }
     m_desktopMode = false;
-    showOverSnapshot(grabPrimaryScreen());
+    showOverSnapshot(grabScreen(screen()));
 }
 
 void TForm1::stepAside()

@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/DisplayLoss.h"
 #include "platform/Screen.h"
+#include "platform/Screens.h"
 #include "platform/SingleInstance.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ namespace {
 
 void usage(FILE *to)
 {
-    std::fprintf(to, "usage: quorvel [--data-dir DIR] [--help] [--version]\n");
+    std::fprintf(to, "usage: quorvel [--data-dir DIR] [--screen NAME|N] [--list-screens] [--help] [--version]\n");
 }
 
 void help()
@@ -37,6 +38,10 @@ void help()
                 "                   captures in DIR; by default they are kept beside\n"
                 "                   the program when it runs from its build folder, and\n"
                 "                   in ~/.local/share/quorvel when it is installed\n"
+                "  --screen NAME|N  cover this screen (a name from --list-screens, or\n"
+                "                   its number counted from 1); by default the screen\n"
+                "                   under the pointer\n"
+                "  --list-screens   print the screens' names, sizes and scales and exit\n"
                 "  --help           display this help and exit\n"
                 "  --version        output version information and exit\n\n"
                 "Report problems through the project's issue tracker.\n");
@@ -47,6 +52,8 @@ void help()
 int main(int argc, char **argv)
 {
     QString dataDir;
+    QString screenName;
+    bool listScreens = false;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         if (std::strcmp(a, "--help") == 0) {
@@ -63,6 +70,18 @@ int main(int argc, char **argv)
         }
         if (std::strcmp(a, "--data-dir") == 0 && i + 1 < argc) {
             dataDir = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        if (std::strcmp(a, "--screen") == 0 && i + 1 < argc) {
+            screenName = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        if (std::strncmp(a, "--screen=", 9) == 0) {
+            screenName = QString::fromLocal8Bit(a + 9);
+            continue;
+        }
+        if (std::strcmp(a, "--list-screens") == 0) {
+            listScreens = true;
             continue;
         }
         if (std::strncmp(a, "--data-dir=", 11) == 0) {
@@ -118,6 +137,18 @@ int main(int argc, char **argv)
     Application::setApplicationDisplayName(QStringLiteral("Quorvel"));
 
     TForm1::Options options;
+    if (listScreens) {
+        std::fputs(qPrintable(describeScreens()), stdout);
+        return 0;
+    }
+    if (!screenName.isEmpty()) {
+        options.screen = findScreen(screenName);
+        if (!options.screen) {
+            std::fprintf(stderr, "quorvel: no screen '%s'; the screens are:\n%s", qPrintable(screenName),
+                         qPrintable(describeScreens()));
+            return 2;
+        }
+    }
     const QString programDir = QCoreApplication::applicationDirPath();
     options.exeDir = chooseDataDir({programDir, dataDir, qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath()});
     if (dataDir.isEmpty()) {
@@ -125,18 +156,16 @@ int main(int argc, char **argv)
         if (!prepareDataDir(options.exeDir, installedSampleDir(programDir), error))
             std::fprintf(stderr, "quorvel: %s\n", qPrintable(error));
     }
-    int status = 0;
-    try {
-        TForm1 form(options);
-        // The options a later start passes on concern a new copy; this one only comes back.
-        QObject::connect(&instance, &SingleInstance::startedAgain, &form, [&form] { form.comeBack(); });
-        pthread_sigmask(SIG_UNBLOCK, &terminating, nullptr);
-        status = app.exec();
-    } catch (const DisplayLost &) {
-        displayLost();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "quorvel: %s\n", e.what());
-        return 1;
-    }
-    return status;
+    return Application::runToEnd([&]() -> int {
+        // A display that goes away ends the program with its own one line, not a box.
+        try {
+            TForm1 form(options);
+            // A later start's options concern a new copy; this one only comes back.
+            QObject::connect(&instance, &SingleInstance::startedAgain, &form, [&form] { form.comeBack(); });
+            pthread_sigmask(SIG_UNBLOCK, &terminating, nullptr);
+            return app.exec();
+        } catch (const DisplayLost &) {
+            displayLost();
+        }
+    });
 }

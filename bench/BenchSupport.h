@@ -48,22 +48,36 @@ inline void copyFullFrame(benchmark::State &state, const QImage &src)
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nsPerIteration;
+    // The same in CPU time of the benchmark's thread: steadier than wall time on a
+    // machine whose cores other jobs share.
+    std::map<std::string, double> cpuNsPerIteration;
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                nsPerIteration[r.benchmark_name()] = r.GetAdjustedRealTime() *
-                                                     (r.time_unit == benchmark::kMillisecond   ? 1e6
-                                                      : r.time_unit == benchmark::kMicrosecond ? 1e3
-                                                                                               : 1.0);
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median") {
+                const double unit = r.time_unit == benchmark::kMillisecond   ? 1e6
+                                    : r.time_unit == benchmark::kMicrosecond ? 1e3
+                                                                             : 1.0;
+                nsPerIteration[r.benchmark_name()] = r.GetAdjustedRealTime() * unit;
+                cpuNsPerIteration[r.benchmark_name()] = r.GetAdjustedCPUTime() * unit;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
-    double get(const std::string &prefix) const
+    double get(const std::string &prefix) const { return find(nsPerIteration, prefix); }
+    double getCpu(const std::string &prefix) const { return find(cpuNsPerIteration, prefix); }
+    static double find(const std::map<std::string, double> &times, const std::string &prefix)
     {
-        for (const auto &[name, ns] : nsPerIteration)
+        for (const auto &[name, ns] : times)
             if (name.rfind(prefix, 0) == 0)
                 return ns;
         return 0;
+    }
+    // The same as ratio, in CPU time.
+    void cpuRatio(const char *label, const std::string &a, const std::string &b, const char *target) const
+    {
+        const double na = getCpu(a), nb = getCpu(b);
+        std::printf("RATIO %-44s %10.4f   (%s; CPU time %.1f us / %.1f us)\n", label, nb > 0 ? na / nb : 0.0, target,
+                    na / 1e3, nb / 1e3);
     }
     // Prints "label: a / b = ratio (target)" for two benchmarks of this run.
     void ratio(const char *label, const std::string &a, const std::string &b, const char *target) const

@@ -6,7 +6,9 @@
 #     1920x1080 and 3840x2160;
 #   - a page turn over the test slide show at 1920x1080 (key to the new snapshot on the
 #     screen) against the bare overlay's start-up there plus the 100 ms settle wait;
-#   - every Google Benchmark program's RATIO lines (bench/bench_*.cpp).
+#   - every Google Benchmark program's RATIO lines (bench/bench_*.cpp); bench_scene
+#     gives the scene at lesson size (10,000 items, half of them strokes) in CPU time,
+#     and the heap per stroke point in bytes.
 # Run it after the set-up of scripts/run.sh or scripts/test.sh.
 # usage: bench/run.sh [RUNS]   (start-up runs per program and size, default 7)
 set -euo pipefail

@@ -2,6 +2,8 @@
 // teacher sees the message, and the next event is handled as usual.
 #include "Application.h"
 
+#include <QMessageBox>
+
 #include <cstdio>
 #include <exception>
 
@@ -37,4 +39,22 @@ bool Application::notify(QObject *receiver, QEvent *event)
         reportException(QStringLiteral("未知错误"));
     }
     return false;
+}
+
+int Application::runToEnd(const std::function<int()> &body)
+{
+    QString message;
+    try {
+        return body();
+    } catch (const std::exception &e) {
+        message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        message = QStringLiteral("未知错误");
+    }
+    // Whoever was set to report errors went with the window; the box stands alone.
+    setExceptionReporter(nullptr);
+    reportException(message);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), message, QMessageBox::Ok);
+    box.exec();
+    return 1;
 }

@@ -14,4 +14,9 @@ public:
     // it through its dialog seam. Without one it goes to stderr.
     static void setExceptionReporter(std::function<void(const QString &)> reporter);
     static void reportException(const QString &message);
+
+    // Runs the program's start and its event loop. An exception that escapes them (the
+    // window failing to be built, say) is shown in a message box, with the same line on
+    // stderr, and the program ends with status 1.
+    static int runToEnd(const std::function<int()> &body);
 };

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -31,23 +32,41 @@ bool QtDialogs::chooseColor(TColor &color)
 
 bool QtDialogs::chooseFont(FontChoice &font)
 {
-    // Qt's font dialog has no colour; the colour is asked for right after it.
-    bool ok = false;
     QFont start(font.Name);
     start.setPointSize(font.Size);
     start.setBold(font.Style & fsBold);
     start.setItalic(font.Style & fsItalic);
-    const QFont f = QFontDialog::getFont(&ok, start, m_parent);
-    if (!ok)
+    start.setUnderline(font.Style & fsUnderline);
+    start.setStrikeOut(font.Style & fsStrikeOut);
+    // The dialog lists installed families only, and the presentation font's name ("黑体")
+    // may be just a substitution for one: it opens on the face the name stands for.
+    QFont shown = start;
+    shown.setFamily(QFontInfo(start).family());
+    QFontDialog dialog(shown, m_parent);
+    // Qt's own dialog, so it opens on exactly that face and reports exactly what was picked.
+    dialog.setOption(QFontDialog::DontUseNativeDialog, true);
+    const QFont opened = dialog.currentFont();
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    TColor color = font.Color;
-    const QColor c = QColorDialog::getColor(toQColor(color), m_parent, QObject::tr("字体颜色"));
-    font.Name = f.family();
-    font.Size = f.pointSize() > 0 ? f.pointSize() : font.Size;
-    font.Style = (f.bold() ? fsBold : 0) | (f.italic() ? fsItalic : 0) | (f.underline() ? fsUnderline : 0) |
-                 (f.strikeOut() ? fsStrikeOut : 0);
-    if (c.isValid())
-        font.Color = fromQColor(c);
+    const QFont f = dialog.selectedFont();
+    // Qt's font dialog has no colour; it is asked for right after, and cancelling it
+    // cancels the whole change.
+    const QColor c = QColorDialog::getColor(toQColor(font.Color), m_parent, QObject::tr("字体颜色"));
+    if (!c.isValid())
+        return false;
+    font.Color = fromQColor(c);
+    const bool sameFace = f.family() == opened.family();
+    const bool sameStyle = f.bold() == opened.bold() && f.italic() == opened.italic() &&
+                           f.underline() == opened.underline() && f.strikeOut() == opened.strikeOut();
+    // What the teacher left alone keeps its old value, the face's name above all: the
+    // substitution's name stays, not the face found for it.
+    if (!sameFace)
+        font.Name = f.family();
+    if (f.pointSize() > 0 && f.pointSize() != opened.pointSize())
+        font.Size = f.pointSize();
+    if (!sameStyle)
+        font.Style = (f.bold() ? fsBold : 0) | (f.italic() ? fsItalic : 0) | (f.underline() ? fsUnderline : 0) |
+                     (f.strikeOut() ? fsStrikeOut : 0);
     return true;
 }
 

@@ -326,9 +326,13 @@ void setScreenGrabOverride(std::function<QImage()> grab)
 
 QImage grabPrimaryScreen()
 {
+    return grabScreen(QGuiApplication::primaryScreen());
+}
+
+QImage grabScreen(QScreen *screen)
+{
     if (grabOverride())
         return grabOverride()();
-    QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return {};
 #ifdef QUORVEL_HAVE_XSHM
@@ -367,7 +371,10 @@ QImage copyToLargePages(const QImage &image)
 {
     if (image.isNull())
         return image;
-    const size_t bytes = size_t(image.sizeInBytes());
+    // The copy has rows of its own width: the picture may be one screen's part of a wider
+    // root grab, whose rows are longer than the picture's.
+    const size_t rowBytes = size_t(image.width()) * size_t(image.depth() / 8);
+    const size_t bytes = rowBytes * size_t(image.height());
     constexpr size_t hugePage = size_t(2) << 20;
     void *memory = nullptr;
     if (posix_memalign(&memory, hugePage, bytes) != 0)
@@ -378,8 +385,9 @@ QImage copyToLargePages(const QImage &image)
     if (bytes >= hugePage)
         madvise(memory, bytes / hugePage * hugePage, MADV_HUGEPAGE);
 #endif
-    std::memcpy(memory, image.constBits(), bytes);
-    QImage out(static_cast<uchar *>(memory), image.width(), image.height(), image.bytesPerLine(), image.format(),
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(static_cast<uchar *>(memory) + rowBytes * size_t(y), image.constScanLine(y), rowBytes);
+    QImage out(static_cast<uchar *>(memory), image.width(), image.height(), qsizetype(rowBytes), image.format(),
                std::free, memory);
     out.setColorTable(image.colorTable());
     out.setDevicePixelRatio(image.devicePixelRatio());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 
+class QScreen;
 class QWidget;
 
 // Thrown by grabPrimaryScreen() when the X server went away during the start-up grab;
@@ -31,7 +32,12 @@ bool isStartupGrabConnection(Display *dpy);
 // away under the start-up grab.
 QImage grabPrimaryScreen();
 
-// Makes grabPrimaryScreen() return what `grab` gives instead of grabbing, so tests can
+// The same for any screen: its own rectangle of the desktop at its own device pixel
+// ratio. The first grab of a run is cut from the grab begun at start-up; later ones are
+// made when asked for.
+QImage grabScreen(QScreen *screen);
+
+// Makes grabPrimaryScreen() and grabScreen() return what `grab` gives instead of grabbing, so tests can
 // start the overlay on a grab that fails; an empty function grabs again.
 void setScreenGrabOverride(std::function<QImage()> grab);
 

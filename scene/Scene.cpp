@@ -6,8 +6,45 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
 
 namespace {
+
+void setItemsShown(const UnitLink &ring, bool shown)
+{
+    for (const sUnit *n = ring.Head; n; n = n->Next == ring.Head ? nullptr : n->Next)
+        n->Shape->SetShown(shown);
+}
+
+// A slide's panels leave with it: those its history shows now are hidden and remembered.
+void parkPanels(Page &page)
+{
+    for (const Step &s : page.undo)
+        for (const QPointer<QWidget> &w : s.shown)
+            if (w && !w->isHidden()) {
+                w->hide();
+                page.parked.push_back(w);
+            }
+}
+
+void unparkPanels(Page &page)
+{
+    for (const QPointer<QWidget> &w : page.parked)
+        if (w)
+            w->show();
+    page.parked.clear();
+}
+
+// A forgotten slide takes its panels with it; its items go with the page.
+void dropSlide(std::unique_ptr<Page> page)
+{
+    for (const Step &s : page->undo)
+        for (const QPointer<QWidget> &w : s.shown)
+            delete w.data();
+    page->parked.clear();
+}
 
 void deleteItems(const std::vector<Step::Placed> &items)
 {
@@ -89,12 +126,17 @@ void Scene::RestoreBackground()
 void Scene::Repaint()
 {
     UnitLink &ring = *m_state.Shapes;
-    const QRegion area = Dirty + m_canvas.takeDamage();
+    QRegion area = Dirty + m_canvas.takeDamage();
     Dirty = QRegion();
     if (area.isEmpty()) {
         ring.DrawAll(m_canvas, area); // text shapes still place their boxes
         return;
     }
+    // A ragged area (a long freehand stroke, the items an undo brings back) is rebuilt as
+    // its bounding box: clipping every segment to thousands of rectangles costs more
+    // than the few extra pixels.
+    if (area.rectCount() > 32)
+        area = QRegion(area.boundingRect());
     m_canvas.setClipRegion(area);
     const TBrush brush = m_canvas.Brush;
     if (m_page->board)
@@ -106,12 +148,8 @@ void Scene::Repaint()
         else
             m_canvas.CopyRect(t, m_state.Background, t);
     };
-    // A ragged area (a long freehand stroke) is restored in one clipped copy.
-    if (area.rectCount() > 32)
-        put(area.boundingRect());
-    else
-        for (const QRect &r : area)
-            put(r);
+    for (const QRect &r : area)
+        put(r);
     m_canvas.Brush = brush;
     ring.DrawAll(m_canvas, area);
     m_canvas.setClipRegion(QRegion());
@@ -167,43 +205,99 @@ void Scene::showDesktop()
     showPage(m_desktop.get());
 }
 
+void Scene::reset()
+{
+    m_white.reset();
+    m_black.reset();
+    m_screenPages.clear();
+    while (!m_slides.empty()) {
+        dropSlide(std::move(m_slides.front()));
+        m_slides.pop_front();
+    }
+    m_desktop = std::make_unique<Page>();
+    m_page = m_desktop.get();
+    m_state.Shapes = m_page->ring.get();
+    m_state.BoardMode = false;
+    m_state.CurrentShape = nullptr;
+    PreviewRect = QRect();
+    PreviewStrip = QImage();
+    invalidate();
+    Repaint();
+}
+
+// ---- screens ----
+
 namespace {
 
-void setItemsShown(const UnitLink &ring, bool shown)
+void forEachItem(const UnitLink &ring, const std::function<void(Unit *)> &f)
 {
-    for (const sUnit *n = ring.Head; n; n = n->Next == ring.Head ? nullptr : n->Next)
-        n->Shape->SetShown(shown);
-}
-
-// A slide's panels leave with it: those its history shows now are hidden and remembered.
-void parkPanels(Page &page)
-{
-    for (const Step &s : page.undo)
-        for (const QPointer<QWidget> &w : s.shown)
-            if (w && !w->isHidden()) {
-                w->hide();
-                page.parked.push_back(w);
-            }
-}
-
-void unparkPanels(Page &page)
-{
-    for (const QPointer<QWidget> &w : page.parked)
-        if (w)
-            w->show();
-    page.parked.clear();
-}
-
-// A forgotten slide takes its panels with it; its items go with the page.
-void dropSlide(std::unique_ptr<Page> page)
-{
-    for (const Step &s : page->undo)
-        for (const QPointer<QWidget> &w : s.shown)
-            delete w.data();
-    page->parked.clear();
+    if (const sUnit *n = ring.Head) {
+        do {
+            f(n->Shape);
+            n = n->Next;
+        } while (n != ring.Head);
+    }
 }
 
 } // namespace
+
+void Scene::switchDesktop(const QString &fromKey, const QString &toKey, const QImage &snapshot)
+{
+    if (m_page != m_desktop.get())
+        showPage(m_desktop.get());
+    forEachItem(*m_desktop->ring, [](Unit *u) { u->SetShown(false); });
+    m_desktop->snapshot = QImage(); // a page never keeps a frame: the next visit grabs anew
+    std::unique_ptr<Page> next;
+    if (auto it = m_screenPages.find(toKey); it != m_screenPages.end()) {
+        next = std::move(it->second);
+        m_screenPages.erase(it);
+    } else {
+        next = std::make_unique<Page>();
+    }
+    m_screenPages[fromKey] = std::move(m_desktop);
+    m_desktop = std::move(next);
+    m_page = m_desktop.get();
+    m_state.Shapes = m_page->ring.get();
+    m_state.BoardMode = false;
+    start(snapshot);
+    forEachItem(*m_page->ring, [](Unit *u) { u->SetShown(true); });
+    Dirty = QRegion();
+    PreviewRect = QRect();
+    PreviewStrip = QImage();
+    m_canvas.takeDamage();
+    invalidate();
+    Repaint();
+}
+
+void Scene::resnapshot(const QImage &snapshot, double sx, double sy)
+{
+    if (m_page != m_desktop.get())
+        showPage(m_desktop.get());
+    if (sx != 1.0 || sy != 1.0) {
+        std::set<Unit *> items;
+        forEachItem(*m_page->ring, [&](Unit *u) { items.insert(u); });
+        for (std::deque<Step> *list : {&m_page->undo, &m_page->redo})
+            for (Step &step : *list) {
+                for (const Step::Placed &p : step.added)
+                    items.insert(p.unit);
+                for (const Step::Placed &p : step.removed)
+                    items.insert(p.unit);
+                step.dx = int(std::lround(step.dx * sx));
+                step.dy = int(std::lround(step.dy * sy));
+            }
+        for (Unit *u : items)
+            u->Scale(sx, sy);
+    }
+    start(snapshot);
+    Dirty = QRegion();
+    PreviewRect = QRect();
+    PreviewStrip = QImage();
+    m_canvas.takeDamage();
+    invalidate();
+    Repaint();
+}
+
+// ---- slides ----
 
 bool Scene::newSnapshot(const QImage &snapshot)
 {
@@ -367,13 +461,23 @@ bool Scene::redo()
     return true;
 }
 
+std::vector<const Page *> Scene::pages() const
+{
+    std::vector<const Page *> out{m_desktop.get()};
+    for (const Page *p : {m_white.get(), m_black.get()})
+        if (p)
+            out.push_back(p);
+    for (const auto &kept : m_screenPages)
+        out.push_back(kept.second.get());
+    for (const auto &slide : m_slides)
+        out.push_back(slide.get());
+    return out;
+}
+
 int Scene::heldItems() const
 {
     int n = 0;
-    for (const Page *p : {m_desktop.get(), m_white.get(), m_black.get()})
-        if (p)
-            n += p->heldItems();
-    for (const auto &p : m_slides)
+    for (const Page *p : pages())
         n += p->heldItems();
     return n;
 }
@@ -381,10 +485,8 @@ int Scene::heldItems() const
 int Scene::itemsOnOtherPages() const
 {
     int n = 0;
-    for (const Page *p : {m_desktop.get(), m_white.get(), m_black.get()})
-        if (p && p != m_page)
+    for (const Page *p : pages())
+        if (p != m_page)
             n += p->ring->Count();
-    for (const auto &p : m_slides)
-        n += p->ring->Count();
     return n;
 }

@@ -11,9 +11,11 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
+#include <QString>
 #include <QWidget>
 #include <deque>
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -108,6 +110,19 @@ public:
     int keptSlides() const { return int(m_slides.size()) + 1; }
     static constexpr std::size_t kSlideLimit = 200;
 
+    // Every page, item and step goes; a new empty desktop page on the same snapshot is
+    // shown (a fresh start without a new window).
+    void reset();
+
+    // ---- screens ----
+    // The overlay moves to another screen: the desktop page on screen is kept under
+    // `fromKey`, and the page kept under `toKey` (or a new one) is shown on `snapshot`,
+    // a picture of the new screen. A board is ended first.
+    void switchDesktop(const QString &fromKey, const QString &toKey, const QImage &snapshot);
+    // The same page on a new picture of another size: its items (and the history's)
+    // are stretched by sx, sy.
+    void resnapshot(const QImage &snapshot, double sx, double sy);
+
     // ---- steps of the page on screen ----
     // Items join the ring as newest, as one step.
     void addItems(const std::vector<Unit *> &items);
@@ -130,6 +145,7 @@ public:
 
 private:
     QRect logicalRect() const;
+    std::vector<const Page *> pages() const;
     void showPage(Page *page);
     void commit(Step step);
     void play(Step &step, bool forward);
@@ -141,5 +157,6 @@ private:
     // Desktop pages not on screen, the most recently shown first.
     std::list<std::unique_ptr<Page>> m_slides;
     std::unique_ptr<Page> m_white, m_black;
+    std::map<QString, std::unique_ptr<Page>> m_screenPages;
     Page *m_page = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "UnitBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -26,6 +27,14 @@ void Unit::MoveBy(int dx, int dy)
     X2 += dx;
     Y1 += dy;
     Y2 += dy;
+}
+
+void Unit::Scale(double sx, double sy)
+{
+    X1 = int(std::lround(X1 * sx));
+    X2 = int(std::lround(X2 * sx));
+    Y1 = int(std::lround(Y1 * sy));
+    Y2 = int(std::lround(Y2 * sy));
 }
 
 void Unit::SetStart(int x, int y)

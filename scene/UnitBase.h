@@ -24,6 +24,9 @@ public:
     virtual bool HitTest(int x, int y) const;
     virtual void Draw(Canvas &canvas);
     virtual void MoveBy(int dx, int dy);
+    // Stretches the item's place by sx, sy about the origin (the screen changed size);
+    // the pen keeps its width.
+    virtual void Scale(double sx, double sy);
     void SetStart(int x, int y);
     void SetEnd(int x, int y);
 

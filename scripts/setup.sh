@@ -15,7 +15,7 @@ packages=(
   libx11-dev libxtst-dev libxext-dev libxdamage-dev libxfixes-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb x11-utils xauth
+  xvfb x11-utils x11-xserver-utils xauth
   imagemagick file
   lintian man-db fakeroot
   fonts-wqy-microhei fontconfig

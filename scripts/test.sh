@@ -5,12 +5,26 @@
 #  2. a clang build with AddressSanitizer (leak checking on) and
 #     UndefinedBehaviorSanitizer: the unit and widget tests again, and a short run of
 #     every fuzz target. Any sanitizer report fails the run.
+# usage: scripts/test.sh [--quick]
+#   --quick  only the normal build of the program and the unit and widget tests, and
+#            those tests run: no end-to-end, install or sanitizer stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=false
+case "${1:-}" in
+  --quick) quick=true ;;
+  "") ;;
+  *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+esac
 bash scripts/setup.sh
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON >/dev/null
+if $quick; then
+  cmake --build build -j"$jobs" --target quorvel unit_tests widget_tests soak_test
+  QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$jobs" -L '^(unit|widget)$'
+  exit 0
+fi
 cmake --build build -j"$jobs"
 bash scripts/xvfb.sh 1280x800 ctest --test-dir build --output-on-failure -j"$jobs"
 

@@ -315,6 +315,16 @@ void UnitStroke::MoveBy(int dx, int dy)
     m_box.translate(dx, dy);
 }
 
+void UnitStroke::Scale(double sx, double sy)
+{
+    Unit::Scale(sx, sy);
+    std::vector<QPoint> points;
+    points.swap(m_points);
+    for (const QPoint &p : points)
+        AddPoint(int(std::lround(p.x() * sx)), int(std::lround(p.y() * sy)));
+    m_points.shrink_to_fit();
+}
+
 bool UnitStroke::HitTest(int x, int y) const
 {
     // Within 5 pixels of any of its segments, ends included.

@@ -94,6 +94,7 @@ public:
     void Draw(Canvas &canvas) override;
     QRect Bounds() const override;
     void MoveBy(int dx, int dy) override;
+    void Scale(double sx, double sy) override;
 
     void AddPoint(int x, int y);
     const std::vector<QPoint> &Points() const { return m_points; }

@@ -148,6 +148,7 @@ void E2E::start(const std::vector<std::string> &args)
         _exit(127);
     }
     // The window is up once a top-level window covering the screen is mapped.
+    const QRect want = m_expectWindow.isNull() ? QRect(0, 0, m_width, m_height) : m_expectWindow;
     bool mapped = false;
     for (int i = 0; i < 200 && !mapped; ++i) {
         sleepMs(50);
@@ -157,7 +158,7 @@ void E2E::start(const std::vector<std::string> &args)
             for (unsigned k = 0; k < n; ++k) {
                 XWindowAttributes a;
                 if (XGetWindowAttributes(m_dpy, kids[k], &a) && a.map_state == IsViewable &&
-                    a.width == m_width && a.height == m_height)
+                    QRect(a.x, a.y, a.width, a.height) == want)
                     mapped = true;
             }
             if (kids)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
@@ -64,6 +65,9 @@ protected:
     // The same up to the item, leaving it highlighted and the menu open.
     void openMenuPath(int x, int y, const std::vector<int> &path);
 
+    // The rectangle the program's window must cover for start() to return; null means
+    // the whole X screen.
+    QRect m_expectWindow;
     _XDisplay *m_dpy = nullptr;
     int m_width = 0, m_height = 0;
     int m_pid = -1;

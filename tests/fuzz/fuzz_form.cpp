@@ -1,6 +1,7 @@
 // Feeds random sequences of pointer events, menu commands, cancels and panel drags to
-// the overlay and checks after every step that the shape ring is sound: its count
-// matches a walk in both directions, every link is mutual and no shape stands twice.
+// the overlay and checks after every step that the pages are sound: each ring's count
+// matches a walk in both directions, every link is mutual, and no item is held twice
+// by the ring and the page's history together.
 // Leaks are caught by the leak checker when the window is destroyed.
 #include "app/Form1.h"
 #include "app/MenuTable.h"
@@ -11,7 +12,9 @@
 #include "platform/Application.h"
 #include "shapes/ShapeTools.h"
 #include "shapes/Unit.h"
+#include "scene/Scene.h"
 #include "scene/UnitLink.h"
+#include "tests/support/RingCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,32 +83,16 @@ public:
     bool pagePrompt(const QString &) override { return next() & 1; }
 };
 
-void checkRing(const UnitLink &ring)
+// The page on screen and the desktop page (kept while a board is shown).
+void checkPages(TForm1 &form)
 {
-    const int count = ring.Count();
-    if (!ring.Head) {
-        if (count != 0)
+    for (const Page *page : {&form.scene().page(), &form.scene().desktopPage()}) {
+        const std::string problem = pageProblem(*page);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "unsound page: %s\n", problem.c_str());
             std::abort();
-        return;
+        }
     }
-    std::set<const Unit *> shapes;
-    std::set<const sUnit *> nodes;
-    const sUnit *n = ring.Head;
-    do {
-        if (n->Next->Prev != n || n->Prev->Next != n || !n->Shape)
-            std::abort();
-        if (!nodes.insert(n).second || !shapes.insert(n->Shape).second)
-            std::abort(); // a node or a shape met twice
-        n = n->Next;
-    } while (n != ring.Head && int(nodes.size()) <= count);
-    int backwards = 0;
-    n = ring.Head;
-    do {
-        ++backwards;
-        n = n->Prev;
-    } while (n != ring.Head && backwards <= count);
-    if (int(nodes.size()) != count || backwards != count)
-        std::abort();
 }
 
 Application *g_app = nullptr;
@@ -144,10 +131,9 @@ void freshLesson(Session &s)
     form.FormMouseUp(mbLeft, 0, form.LastX, form.LastY);
     form.PenDown = false;
     form.setRollCall(nullptr);
-    // The shapes go as they do when the window closes, without a repaint each.
-    ShapeTools::Abandon(form);
-    delete form.Shapes;
-    form.Shapes = new UnitLink;
+    // Every page, item and step goes at once.
+    form.Pressed = false;
+    form.scene().reset();
     for (QPointer<PicturePanel> &p : form.Panels)
         delete p.data();
     form.Panels.clear();
@@ -300,7 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             QCoreApplication::processEvents();
             break;
         }
-        checkRing(*form.Shapes);
+        checkPages(form);
     }
     QCoreApplication::processEvents();
     s.dialogs.in = nullptr;

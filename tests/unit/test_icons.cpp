@@ -1,11 +1,13 @@
 // The icon art and the About picture: present for every menu item, distinct, readable
-// at 32 pixels on a light menu, and sharp at twice the size.
+// at 32 pixels on a light menu, and drawn anew, not scaled up, at twice the size.
 #include "app/MenuTable.h"
 #include "resources/Icons.h"
 
 #include <QColor>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -73,17 +75,41 @@ TEST(Icons, ReadableAtThirtyTwoPixelsAndAllDifferent)
     }
 }
 
+// Pixels where two pictures of one size differ by more than rounding, in any channel.
+int clearlyDifferentPixels(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int n = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            n += d > 40;
+        }
+    return n;
+}
+
 TEST(Icons, LargeSizeIsDrawnNotScaledUp)
 {
-    // The 64-pixel picture carries detail a scaled-up 32-pixel one cannot: its
-    // 2x2 blocks are not all of one colour.
+    // The 64-pixel picture is drawn at its size: its edges are sharper than any
+    // upscale of the 32-pixel one, blocky (nearest neighbour) or blurred (smooth), so
+    // many of its pixels differ clearly from both.
     for (const auto &[list, index] : Icons::drawnIcons()) {
+        SCOPED_TRACE(key(list, index));
         const QImage big = Icons::imageListPicture(list, index, 64);
         ASSERT_EQ(big.size(), QSize(64, 64));
-        const QImage scaled = Icons::imageListPicture(list, index, 32).scaled(64, 64);
-        EXPECT_NE(big, scaled) << key(list, index);
+        const QImage small = Icons::imageListPicture(list, index, 32);
+        for (const Qt::TransformationMode mode : {Qt::FastTransformation, Qt::SmoothTransformation}) {
+            const QImage scaled = small.scaled(64, 64, Qt::IgnoreAspectRatio, mode);
+            const int differing = clearlyDifferentPixels(big, scaled);
+            const bool smooth = mode == Qt::SmoothTransformation;
+            // Thick straight strokes on whole pixels look alike blocky, so fewer differ there.
+            EXPECT_GE(differing, smooth ? 100 : 16) << (smooth ? "smooth" : "nearest-neighbour") << " upscale";
+        }
         const QIcon icon = Icons::imageListIcon(list, index);
-        EXPECT_EQ(icon.availableSizes().size(), 2) << key(list, index);
+        EXPECT_EQ(icon.availableSizes().size(), 2);
     }
 }
 

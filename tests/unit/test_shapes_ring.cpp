@@ -97,6 +97,25 @@ TEST_F(ShapeRing, FindsTheNewestShapeHit)
     EXPECT_EQ(ring.FindAt(50, 50), b);
 }
 
+// The newest shape misses and two older ones hit: the nearer of the two in age wins.
+// Walking the ring the wrong way from the newest (to the oldest, then newer) would
+// meet the older hit first.
+TEST(ShapeRingFind, NewestMissesTwoOlderHit)
+{
+    UnitLink ring;
+    Unit *oldest = new CountedLine(500, 500, 600, 500); // far away
+    Unit *older = new CountedLine(0, 50, 100, 50);      // crosses (50, 50)
+    Unit *newer = new CountedLine(50, 0, 50, 100);      // crosses (50, 50)
+    Unit *newest = new CountedLine(300, 300, 400, 300); // far away
+    for (Unit *u : {oldest, older, newer, newest})
+        ring.Add(u);
+    EXPECT_EQ(ring.FindAt(50, 50), newer);
+    EXPECT_EQ(ring.FindAt(10, 50), older); // only the older one is that close
+    EXPECT_EQ(ring.FindAt(350, 300), newest);
+    ring.Remove(newer);
+    EXPECT_EQ(ring.FindAt(50, 50), older);
+}
+
 TEST_F(ShapeRing, RemovalTable)
 {
     CountedLine stranger(1, 1, 2, 2);

@@ -5,6 +5,7 @@
 #include "shapes/ShapeTools.h"
 #include "shapes/Unit.h"
 #include "scene/UnitLink.h"
+#include "tests/support/RingCheck.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -254,20 +255,36 @@ TEST_F(ShapeToolsTest, CancelOnABoardKeepsTheBoardAndNeverReachesTheDesktop)
     EXPECT_EQ(form->canvasImage(), fullRepaint());
 }
 
+// The ring holds each shape once at every step: a gesture's shape added twice (or an
+// older one added in its place) fails here, not only under the leak checker.
 TEST_F(ShapeToolsTest, CancelDuringAGestureIsIgnored)
 {
+    const auto sound = [this] { return pageProblem(form->scene().page()); };
     form->RecttClick();
     drag(100, 100, 300, 200);
+    Unit *first = form->Shapes->Newest();
+    ASSERT_NE(first, nullptr);
     press(50, 50);
     move(80, 90);
     trigger("Delete");
     EXPECT_EQ(form->Shapes->Count(), 1);
+    EXPECT_EQ(form->Shapes->Newest(), first);
+    EXPECT_EQ(sound(), "");
     EXPECT_TRUE(form->Pressed);
     release(80, 90);
     EXPECT_EQ(form->Shapes->Count(), 2);
+    EXPECT_EQ(sound(), "");
+    // The newest item is the gesture's own rectangle, the first one stays just older.
+    const Unit *second = form->Shapes->Newest();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(QRect(QPoint(second->X1, second->Y1), QPoint(second->X2, second->Y2)), QRect(50, 50, 31, 41));
+    EXPECT_EQ(form->Shapes->Head->Next->Shape, first);
     trigger("Delete");
+    EXPECT_EQ(form->Shapes->Newest(), first);
+    EXPECT_EQ(sound(), "");
     trigger("Delete");
     EXPECT_EQ(form->Shapes->Count(), 0);
+    EXPECT_EQ(sound(), "");
     EXPECT_EQ(form->canvasImage(), form->Background);
 }
 
