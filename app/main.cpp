@@ -117,17 +117,6 @@ int main(int argc, char **argv)
 
     Application app(argc, argv);
     endOnDisplayLoss();
-    // A copy already running for this user and display takes over: it comes back from
-    // the desktop with a new snapshot.
-    QStringList passedOn;
-    for (int i = 1; i < argc; ++i)
-        passedOn << QString::fromLocal8Bit(argv[i]);
-    if (SingleInstance::passToRunning(passedOn))
-        return 0;
-    SingleInstance instance;
-    QString listenError;
-    if (!instance.listen(listenError))
-        std::fprintf(stderr, "quorvel: a second start cannot reach this copy: %s\n", qPrintable(listenError));
     // The classroom texts ask for these face names; map them to common CJK faces in
     // case the system has no alias for them.
     for (const QString &name : {QStringLiteral("黑体"), QStringLiteral("宋体")})
@@ -149,6 +138,18 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    // A copy already running for this user and display takes over: it comes back from
+    // the desktop with a new snapshot. Listing the screens, or a screen that does not
+    // exist, is answered above by this start alone.
+    QStringList passedOn;
+    for (int i = 1; i < argc; ++i)
+        passedOn << QString::fromLocal8Bit(argv[i]);
+    if (SingleInstance::passToRunning(passedOn))
+        return 0;
+    SingleInstance instance;
+    QString listenError;
+    if (!instance.listen(listenError))
+        std::fprintf(stderr, "quorvel: a second start cannot reach this copy: %s\n", qPrintable(listenError));
     const QString programDir = QCoreApplication::applicationDirPath();
     options.exeDir = chooseDataDir({programDir, dataDir, qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath()});
     if (dataDir.isEmpty()) {
