@@ -13,6 +13,7 @@
 #include "platform/Screens.h"
 #include "platform/WindowHints.h"
 #include "platform/WindowSurface.h"
+#include "PageTurn.h"
 #include "Tools.h"
 #include "scene/Scene.h"
 #include "scene/UnitLink.h"

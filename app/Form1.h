@@ -18,6 +18,7 @@
 
 class QMenu;
 class QAction;
+class PageTurner;
 class PicturePanel;
 class RollCall;
 class QScreen;
@@ -119,6 +120,19 @@ public:
     void N26Click(); // about
     void N1Click();  // exit
 
+    // ---- the slide show beneath (app/SlideShow.cpp) ----
+    void PrevPageClick(); // the slide show's previous page
+    void NextPageClick(); // its next page
+    void DesktopModeClick(); // the overlay steps aside for the live desktop
+    // A page key for the slide show: the overlay steps aside, the key goes to the
+    // desktop, and the overlay comes back on the new slide with that slide's ink.
+    void turnPage(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    bool turningPage() const;
+    // Back from the desktop (the program was started again): a new snapshot, the
+    // matching slide's ink, the overlay on top with the keyboard.
+    void comeBack();
+    bool inDesktopMode() const { return m_desktopMode; }
+
     // ---- picture panel handlers (x, y in the panel's own pixels) ----
     void Image0MouseDown(PicturePanel *sender, TMouseButton button, TShiftState shift, int x, int y) override;
     void Image0MouseMove(PicturePanel *sender, TShiftState shift, int x, int y) override;
@@ -137,6 +151,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -158,6 +173,10 @@ private:
     void finishOpenGesture();
     // After undo or redo: the newest item is current, the newest text box the one edited.
     void afterHistoryStep();
+    // The overlay leaves the screen (unmapped when this returns) / comes back over a new
+    // snapshot of the desktop with the keyboard.
+    void stepAside();
+    void showOverSnapshot(const QImage &snapshot);
 
     std::unique_ptr<Scene> m_scene;
     QPointer<QScreen> m_screen;
@@ -173,4 +192,6 @@ private:
     ListReader *m_listReader = nullptr;
     CoverWatch *m_coverWatch = nullptr;
     bool m_destroyed = false;
+    std::unique_ptr<PageTurner> m_pageTurner;
+    bool m_desktopMode = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/DisplayLoss.h"
 #include "platform/Screen.h"
 #include "platform/Screens.h"
+#include "platform/SingleInstance.h"
 
 #include <QDir>
 #include <QFont>
@@ -137,6 +138,18 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    // A copy already running for this user and display takes over: it comes back from
+    // the desktop with a new snapshot. Listing the screens, or a screen that does not
+    // exist, is answered above by this start alone.
+    QStringList passedOn;
+    for (int i = 1; i < argc; ++i)
+        passedOn << QString::fromLocal8Bit(argv[i]);
+    if (SingleInstance::passToRunning(passedOn))
+        return 0;
+    SingleInstance instance;
+    QString listenError;
+    if (!instance.listen(listenError))
+        std::fprintf(stderr, "quorvel: a second start cannot reach this copy: %s\n", qPrintable(listenError));
     const QString programDir = QCoreApplication::applicationDirPath();
     options.exeDir = chooseDataDir({programDir, dataDir, qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath()});
     if (dataDir.isEmpty()) {
@@ -148,6 +161,8 @@ int main(int argc, char **argv)
         // A display that goes away ends the program with its own one line, not a box.
         try {
             TForm1 form(options);
+            // A later start's options concern a new copy; this one only comes back.
+            QObject::connect(&instance, &SingleInstance::startedAgain, &form, [&form] { form.comeBack(); });
             pthread_sigmask(SIG_UNBLOCK, &terminating, nullptr);
             return app.exec();
         } catch (const DisplayLost &) {

@@ -4,6 +4,8 @@
 #   - launch to first paint, peak memory at first paint and after three pen strokes of
 #     build-bench/quorvel against a bare Qt overlay, on private Xvfb servers at
 #     1920x1080 and 3840x2160;
+#   - a page turn over the test slide show at 1920x1080 (key to the new snapshot on the
+#     screen) against the bare overlay's start-up there plus the 100 ms settle wait;
 #   - every Google Benchmark program's RATIO lines (bench/bench_*.cpp); bench_scene
 #     gives the scene at lesson size (10,000 items, half of them strokes) in CPU time,
 #     and the heap per stroke point in bytes.
@@ -27,6 +29,14 @@ for size in 1920x1080 3840x2160; do
   cat "$out/startup-$size.txt" >&2
 done
 
+# A page turn over the test slide show, against the bare overlay's start-up measured
+# above at the same size plus the overlay's settle wait.
+bare_ms=$(awk '$1 == "STARTUP" && $2 == "bare" { print $5 }' "$out/startup-1920x1080.txt")
+echo "bench: page turn at 1920x1080 ($runs runs)" >&2
+bash scripts/xvfb.sh 1920x1080 build-bench/bench/measure_pageturn --runs "$runs" --bare-ms "${bare_ms:-0}" \
+  build-bench/quorvel build-bench/bench/slideshow_fixture >"$out/pageturn.txt" || true
+cat "$out/pageturn.txt" >&2
+
 for prog in build-bench/bench/bench_*; do
   [ -f "$prog" ] && [ -x "$prog" ] || continue
   echo "bench: $(basename "$prog")" >&2
@@ -38,7 +48,7 @@ echo
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), Xvfb"
 printf '%-58s %10s   %s\n' "ratio" "value" "target; measured"
 printf '%-58s %10s   %s\n' "-----" "-----" "----------------"
-cat "$out"/startup-*.txt "$out"/bench_*.txt | grep -h '^RATIO' | sed 's/^RATIO //' |
+cat "$out"/startup-*.txt "$out"/pageturn.txt "$out"/bench_*.txt | grep -h '^RATIO' | sed 's/^RATIO //' |
   awk '{
     # the label runs up to the value, the first field that is a plain number
     for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+(\.[0-9]+)?$/) break;

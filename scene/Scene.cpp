@@ -12,6 +12,40 @@
 
 namespace {
 
+void setItemsShown(const UnitLink &ring, bool shown)
+{
+    for (const sUnit *n = ring.Head; n; n = n->Next == ring.Head ? nullptr : n->Next)
+        n->Shape->SetShown(shown);
+}
+
+// A slide's panels leave with it: those its history shows now are hidden and remembered.
+void parkPanels(Page &page)
+{
+    for (const Step &s : page.undo)
+        for (const QPointer<QWidget> &w : s.shown)
+            if (w && !w->isHidden()) {
+                w->hide();
+                page.parked.push_back(w);
+            }
+}
+
+void unparkPanels(Page &page)
+{
+    for (const QPointer<QWidget> &w : page.parked)
+        if (w)
+            w->show();
+    page.parked.clear();
+}
+
+// A forgotten slide takes its panels with it; its items go with the page.
+void dropSlide(std::unique_ptr<Page> page)
+{
+    for (const Step &s : page->undo)
+        for (const QPointer<QWidget> &w : s.shown)
+            delete w.data();
+    page->parked.clear();
+}
+
 void deleteItems(const std::vector<Step::Placed> &items)
 {
     for (const Step::Placed &p : items)
@@ -65,6 +99,7 @@ Scene::~Scene()
 
 void Scene::start(const QImage &snapshot)
 {
+    m_desktop->signature = slideSignature(snapshot);
     m_state.Background = snapshot;
     m_image = snapshot;
     m_image.setDevicePixelRatio(snapshot.devicePixelRatio());
@@ -175,6 +210,10 @@ void Scene::reset()
     m_white.reset();
     m_black.reset();
     m_screenPages.clear();
+    while (!m_slides.empty()) {
+        dropSlide(std::move(m_slides.front()));
+        m_slides.pop_front();
+    }
     m_desktop = std::make_unique<Page>();
     m_page = m_desktop.get();
     m_state.Shapes = m_page->ring.get();
@@ -256,6 +295,47 @@ void Scene::resnapshot(const QImage &snapshot, double sx, double sy)
     m_canvas.takeDamage();
     invalidate();
     Repaint();
+}
+
+// ---- slides ----
+
+bool Scene::newSnapshot(const QImage &snapshot)
+{
+    SlideSignature signature = slideSignature(snapshot);
+    setItemsShown(*m_page->ring, false);
+    bool kept = sameSlide(signature, m_desktop->signature);
+    if (!kept) {
+        parkPanels(*m_desktop);
+        std::unique_ptr<Page> next;
+        for (auto it = m_slides.begin(); it != m_slides.end(); ++it)
+            if (sameSlide(signature, (*it)->signature)) {
+                next = std::move(*it);
+                m_slides.erase(it);
+                kept = true;
+                break;
+            }
+        if (!next)
+            next = std::make_unique<Page>();
+        m_slides.push_front(std::move(m_desktop));
+        m_desktop = std::move(next);
+        while (m_slides.size() + 1 > kSlideLimit) {
+            dropSlide(std::move(m_slides.back()));
+            m_slides.pop_back();
+        }
+        unparkPanels(*m_desktop);
+    }
+    // The newest picture stands for the slide, so a clock that creeps on is followed.
+    m_desktop->signature = std::move(signature);
+    m_state.Background = snapshot;
+    m_image = snapshot;
+    m_image.setDevicePixelRatio(snapshot.devicePixelRatio());
+    m_page = m_desktop.get();
+    m_state.Shapes = m_page->ring.get();
+    m_state.BoardMode = false;
+    setItemsShown(*m_page->ring, true);
+    invalidate();
+    Repaint();
+    return kept;
 }
 
 // ---- steps ----
@@ -389,6 +469,8 @@ std::vector<const Page *> Scene::pages() const
             out.push_back(p);
     for (const auto &kept : m_screenPages)
         out.push_back(kept.second.get());
+    for (const auto &slide : m_slides)
+        out.push_back(slide.get());
     return out;
 }
 

@@ -3,6 +3,7 @@
 // repaint that rebuilds the canvas from a page.
 #pragma once
 
+#include "SlideMatch.h"
 #include "UnitLink.h"
 #include "WorkingState.h"
 #include "platform/Canvas.h"
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 #include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -49,6 +51,10 @@ struct Page {
     // A desktop page's snapshot, kept here while another page is on screen.
     QImage snapshot;
     std::deque<Step> undo, redo;
+    // A desktop page: the slide it belongs to.
+    SlideSignature signature;
+    // Picture panels of a slide not on screen, hidden until the slide comes back.
+    std::vector<QPointer<QWidget>> parked;
 
     // Items held by the history, out of the ring.
     int heldItems() const;
@@ -93,6 +99,16 @@ public:
     void openBoard(TColor surface);
     // Back to the desktop page, repainted with its items.
     void showDesktop();
+    // A new desktop snapshot (after a page turn or a return from the desktop). A board
+    // on screen ends. When the snapshot shows the same slide as a kept desktop page,
+    // that page comes back with its items, panels and history; otherwise a clean page
+    // starts. The page left is kept (its items and signature, never its pixels); past
+    // kSlideLimit slides the least recently shown one is forgotten. Returns whether a
+    // kept slide came back (or the one on screen stayed).
+    bool newSnapshot(const QImage &snapshot);
+    // Desktop pages kept, the one on screen included.
+    int keptSlides() const { return int(m_slides.size()) + 1; }
+    static constexpr std::size_t kSlideLimit = 200;
 
     // Every page, item and step goes; a new empty desktop page on the same snapshot is
     // shown (a fresh start without a new window).
@@ -138,6 +154,8 @@ private:
     QImage m_image;
     RasterCanvas m_canvas;
     std::unique_ptr<Page> m_desktop;
+    // Desktop pages not on screen, the most recently shown first.
+    std::list<std::unique_ptr<Page>> m_slides;
     std::unique_ptr<Page> m_white, m_black;
     std::map<QString, std::unique_ptr<Page>> m_screenPages;
     Page *m_page = nullptr;

@@ -258,7 +258,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // The menu cannot open during a gesture; only the shortcut keys
             // (move, cancel) reach the window then. Exit is left out.
             const bool shortcut = e.handler == &TForm1::N14Click || e.handler == &TForm1::DeleteClick;
-            if (e.handler && e.handler != &TForm1::N1Click && (!form.Pressed || shortcut))
+            // Page turns and desktop mode hand the screen to a desktop the fuzzer does
+            // not have; they are left out with exit.
+            const bool desktop = e.handler == &TForm1::PrevPageClick || e.handler == &TForm1::NextPageClick ||
+                                 e.handler == &TForm1::DesktopModeClick;
+            if (e.handler && e.handler != &TForm1::N1Click && !desktop && (!form.Pressed || shortcut))
                 (form.*e.handler)();
             break;
         }

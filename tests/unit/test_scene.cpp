@@ -314,3 +314,92 @@ TEST(RingPlaces, ItemsComeBackWhereTheyWere)
 }
 
 } // namespace
+
+// ---- ink per slide ----
+
+namespace {
+
+// A slide told apart from the others by which of eight stripes are light.
+QImage stripedSlide(int number, QSize size = QSize(200, 150))
+{
+    QImage img(size, QImage::Format_RGB32);
+    for (int x = 0; x < size.width(); ++x) {
+        const bool light = number >> (x * 8 / size.width()) & 1;
+        for (int y = 0; y < size.height(); ++y)
+            img.setPixel(x, y, light ? qRgb(230, 230, 220) : qRgb(30, 40, 50));
+    }
+    return img;
+}
+
+} // namespace
+
+TEST(SceneSlides, EachSlideKeepsItsInkAndHistory)
+{
+    BareHost host;
+    PenTool pen;
+    Scene &scene = host.scene();
+    EXPECT_FALSE(scene.newSnapshot(stripedSlide(1)));
+    host.gesture(pen, {{10, 10}, {100, 10}});
+    host.gesture(pen, {{10, 40}, {100, 40}});
+    Unit *second = host.Shapes->Newest();
+    const QImage slide1 = scene.image().copy();
+
+    // The next slide starts clean, with nothing to undo.
+    EXPECT_FALSE(scene.newSnapshot(stripedSlide(2)));
+    EXPECT_EQ(host.Shapes->Count(), 0);
+    EXPECT_FALSE(scene.canUndo());
+    EXPECT_EQ(scene.image(), stripedSlide(2));
+    host.gesture(pen, {{20, 100}, {150, 100}});
+
+    // Back on slide 1: its own strokes, drawn as before, and undo takes its last one.
+    EXPECT_TRUE(scene.newSnapshot(stripedSlide(1)));
+    EXPECT_EQ(host.Shapes->Count(), 2);
+    EXPECT_EQ(scene.image(), slide1);
+    ASSERT_TRUE(scene.undo());
+    EXPECT_FALSE(host.Shapes->Contains(second));
+    EXPECT_EQ(host.Shapes->Count(), 1);
+
+    // The same slide again (the picture barely changed) keeps the page on screen.
+    QImage again = stripedSlide(1);
+    again.setPixel(150, 120, qRgb(0, 0, 0));
+    EXPECT_TRUE(scene.newSnapshot(again));
+    EXPECT_EQ(host.Shapes->Count(), 1);
+    EXPECT_TRUE(scene.canRedo());
+    EXPECT_EQ(scene.keptSlides(), 3); // the start-up picture, slide 1 and slide 2
+
+    // A page turn from a board ends the board and lands on the slide's page.
+    scene.openBoard(clWhite);
+    host.gesture(pen, {{20, 20}, {30, 30}});
+    EXPECT_TRUE(scene.newSnapshot(stripedSlide(2)));
+    EXPECT_FALSE(host.BoardMode);
+    EXPECT_FALSE(scene.onBoard());
+    EXPECT_EQ(host.Shapes->Count(), 1);
+    EXPECT_EQ(scene.image(), host.fromScratch());
+}
+
+TEST(SceneSlides, AtMost200SlidesAreKeptTheLeastRecentlyShownGoFirst)
+{
+    BareHost host;
+    PenTool pen;
+    Scene &scene = host.scene();
+    const int liveBefore = sUnit::Live;
+    for (int i = 1; i <= 250; ++i) {
+        scene.newSnapshot(stripedSlide(i));
+        host.gesture(pen, {{10, 10 + i % 100}, {100, 10 + i % 100}});
+        // Slide 1 is looked at again now and then, so it stays among the recent ones.
+        if (i % 50 == 0) {
+            ASSERT_TRUE(scene.newSnapshot(stripedSlide(1)));
+        }
+    }
+    EXPECT_EQ(scene.keptSlides(), int(Scene::kSlideLimit));
+    // Only the kept slides' strokes are alive: one per slide, and slide 1 has its own.
+    EXPECT_EQ(sUnit::Live - liveBefore, int(Scene::kSlideLimit));
+    EXPECT_TRUE(scene.newSnapshot(stripedSlide(1)));
+    EXPECT_EQ(host.Shapes->Count(), 1);
+    // Slide 2 was shown least recently and is forgotten: it comes back clean.
+    EXPECT_FALSE(scene.newSnapshot(stripedSlide(2)));
+    EXPECT_EQ(host.Shapes->Count(), 0);
+    // The newest ones are kept.
+    EXPECT_TRUE(scene.newSnapshot(stripedSlide(249)));
+    EXPECT_EQ(host.Shapes->Count(), 1);
+}

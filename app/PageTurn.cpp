@@ -1,0 +1,96 @@
+// The page turn's steps, driven by a timer so the event loop keeps running (and more
+// keys can queue) while the slide show draws its next page.
+#include "PageTurn.h"
+
+PageTurner::PageTurner(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kPollMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+}
+
+bool PageTurner::isPageKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    modifiers &= ~Qt::KeypadModifier;
+    switch (key) {
+    case Qt::Key_F5:
+        return modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier;
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Backspace:
+    case Qt::Key_B:
+    case Qt::Key_Period:
+        return modifiers == Qt::NoModifier;
+    default:
+        return false;
+    }
+}
+
+void PageTurner::turn(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!isPageKey(key, modifiers))
+        return;
+    m_queue.emplace_back(key, modifiers & ~Qt::KeypadModifier);
+    if (m_busy)
+        return;
+    m_busy = true;
+    m_hooks.hideOverlay();
+    m_last = m_hooks.lastSnapshot();
+    sendNext();
+}
+
+void PageTurner::sendNext()
+{
+    const auto [key, modifiers] = m_queue.front();
+    m_queue.pop_front();
+    m_before = m_last;
+    m_changed = false;
+    if (!m_hooks.sendKey(key, modifiers)) {
+        m_queue.clear();
+        if (m_hooks.notice)
+            m_hooks.notice(QStringLiteral("无法把翻页键送到幻灯片"));
+        finish();
+        return;
+    }
+    m_clock.start();
+    m_lastChange = 0;
+    m_timer.start();
+}
+
+void PageTurner::poll()
+{
+    const QImage now = m_hooks.grab();
+    const qint64 t = m_clock.elapsed();
+    if (!now.isNull() && now != m_last) {
+        m_last = now;
+        m_lastChange = t;
+        m_changed = now != m_before;
+    }
+    const bool settled = m_changed && t - m_lastChange >= kStillMs;
+    if (!settled && t < kLimitMs) {
+        m_timer.start();
+        return;
+    }
+    // The next queued key goes out with the overlay still away: no snapshot is taken of
+    // slides only passed through.
+    if (!m_queue.empty())
+        sendNext();
+    else
+        finish();
+}
+
+void PageTurner::finish()
+{
+    m_busy = false;
+    QImage shot = m_last.isNull() ? m_hooks.lastSnapshot() : m_last;
+    m_last = QImage();
+    m_before = QImage();
+    m_hooks.showOverlay(shot);
+}

@@ -1,0 +1,132 @@
+// The overlay over a slide show: page keys passed on to the slide show with the overlay
+// stepping aside meanwhile, and desktop mode, where the overlay waits hidden until the
+// program is started again.
+#include "Form1.h"
+#include "platform/WindowHints.h"
+#include "PageTurn.h"
+
+#include "classroom/RollCall.h"
+#include "platform/KeySender.h"
+#include "platform/Screen.h"
+#include "scene/Scene.h"
+#include "scene/UnitLink.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+
+namespace {
+
+// A new grab in the size, format and pixel ratio of the snapshot it replaces; a failed
+// grab gives a black picture, as at start-up.
+QImage fitted(const QImage &shot, const QImage &like)
+{
+    QImage out = shot;
+    if (out.isNull() || out.size() != like.size()) {
+        QImage black(like.size(), QImage::Format_RGB32);
+        black.fill(Qt::black);
+        if (!out.isNull()) {
+            QPainter p(&black);
+            p.drawImage(0, 0, out);
+        }
+        out = black;
+    }
+    if (out.format() != QImage::Format_RGB32)
+        out = out.convertToFormat(QImage::Format_RGB32);
+    out.setDevicePixelRatio(like.devicePixelRatio());
+    return out;
+}
+
+} // namespace
+
+void TForm1::keyPressEvent(QKeyEvent *event)
+{
+    // Only while the overlay itself has the keyboard: a text box keeps its keys, also
+    // those it lets pass up (Return). Keys struck in quick succession can look like a
+    // held key's repeats; each one still turns a page, as it would in the slide show.
+    QWidget *focus = QApplication::focusWidget();
+    const bool overlayHasKeys = !focus || focus == this;
+    if (overlayHasKeys && PageTurner::isPageKey(event->key(), event->modifiers())) {
+        turnPage(event->key(), event->modifiers());
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm1::turnPage(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!m_pageTurner) {
+        PageTurner::Hooks hooks;
+        hooks.hideOverlay = [this] { stepAside(); };
+        hooks.showOverlay = [this](const QImage &shot) { showOverSnapshot(shot); };
+        hooks.sendKey = sendKeyToDesktop;
+        // The screen the overlay covers, which need not be the primary one.
+        hooks.grab = [this] { return grabScreen(screen()); };
+        hooks.lastSnapshot = [this] { return Background; };
+        hooks.notice = [this](const QString &text) { showNotice(text); };
+        m_pageTurner = std::make_unique<PageTurner>(std::move(hooks));
+    }
+    m_pageTurner->turn(key, modifiers);
+}
+
+bool TForm1::turningPage() const
+{
+    return m_pageTurner && m_pageTurner->busy();
+}
+
+void TForm1::PrevPageClick() { turnPage(Qt::Key_PageUp); }
+void TForm1::NextPageClick() { turnPage(Qt::Key_PageDown); }
+
+void TForm1::DesktopModeClick()
+{
+    if (turningPage())
+        return;
+    stepAside();
+    m_desktopMode = true;
+}
+
+void TForm1::comeBack()
+{
+    if (turningPage())
+        return;
+    if (!m_desktopMode) {
+        // Already on the screen: only brought to the front.
+        WindowHints::activate(this);
+        return;
+    }
+    m_desktopMode = false;
+    showOverSnapshot(grabScreen(screen()));
+}
+
+void TForm1::stepAside()
+{
+    finishOpenGesture();
+    interruptRollCall();
+    if (PopupMenu1)
+        PopupMenu1->hide();
+    // Stepping aside on purpose: the slide show may have the screen now.
+    if (m_coverWatch)
+        m_coverWatch->setEnabled(false);
+    hide();
+    // The screen is grabbed only once the server has unmapped the overlay.
+    syncWithDisplay();
+}
+
+void TForm1::showOverSnapshot(const QImage &snapshot)
+{
+    const bool wasBoard = BoardMode;
+    finishOpenGesture();
+    // A board ends: the new picture is the slide's.
+    m_scene->newSnapshot(fitted(snapshot, Background));
+    if (wasBoard)
+        canvas().Pen.Color = ColorDialog1Color;
+    EditBox = nullptr;
+    afterHistoryStep();
+    // The overlay comes back on top with the keyboard, full screen over the slides.
+    WindowHints::showCoveringScreen(this);
+    setFocus(Qt::OtherFocusReason);
+    if (m_coverWatch && !m_desktopMode)
+        m_coverWatch->setEnabled(true);
+}

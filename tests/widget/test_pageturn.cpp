@@ -1,0 +1,244 @@
+// Page keys on the overlay with the desktop replaced by a scripted slide show: which
+// keys are passed on, queued keys, a board ending, a text box keeping its keys, a key
+// that cannot be sent, and each slide's ink coming back.
+#include "FormFixture.h"
+
+#include "app/NoticeLine.h"
+#include "platform/KeySender.h"
+#include "platform/Screen.h"
+#include "capture/PicturePanel.h"
+
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A slide show the overlay can only see through the screen grab and reach through the
+// key sender: page N is a plain colour of its own.
+struct FakeSlideShow {
+    int page = 1;
+    // Other keys (black screen, animations) change a strip at the top.
+    int otherKeys = 0;
+    bool acceptKeys = true;
+    std::vector<std::pair<int, Qt::KeyboardModifiers>> received;
+
+    QImage picture() const
+    {
+        QImage img(screenSize(), QImage::Format_RGB32);
+        img.fill(QColor::fromHsv((page * 47) % 360, 160, 200));
+        QPainter(&img).fillRect(0, 0, img.width(), 40, QColor::fromHsv((otherKeys * 31) % 360, 200, 120));
+        return img;
+    }
+};
+
+class PageTurnTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        setScreenGrabOverride([this] { return slides.picture(); });
+        setKeySenderOverride([this](int key, Qt::KeyboardModifiers mods) {
+            if (!slides.acceptKeys)
+                return false;
+            slides.received.emplace_back(key, mods);
+            if (key == Qt::Key_PageDown)
+                ++slides.page;
+            else if (key == Qt::Key_PageUp && slides.page > 1)
+                --slides.page;
+            else if (key != Qt::Key_PageUp)
+                ++slides.otherKeys;
+            return true;
+        });
+        FormTest::SetUp();
+        form->comeBack(); // nothing to come back from: stays as it is
+        // Start on the slide show's first page.
+        form->turnPage(Qt::Key_F5);
+        waitTurned();
+        slides.received.clear();
+    }
+
+    void TearDown() override
+    {
+        FormTest::TearDown();
+        setScreenGrabOverride({});
+        setKeySenderOverride({});
+    }
+
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget *to = nullptr)
+    {
+        QKeyEvent e(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(to ? to : form.get(), &e);
+    }
+
+    // Runs the event loop until the turn is over and the overlay is back.
+    bool waitTurned(int timeoutMs = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (form->turningPage() && t.elapsed() < timeoutMs)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        return !form->turningPage() && form->isVisible();
+    }
+
+    FakeSlideShow slides;
+};
+
+} // namespace
+
+TEST_F(PageTurnTest, OnlyTheSlideShowsKeysArePassedOn)
+{
+    const std::vector<std::pair<int, Qt::KeyboardModifiers>> passed = {
+        {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_PageUp, Qt::NoModifier},  {Qt::Key_Right, Qt::NoModifier},
+        {Qt::Key_Left, Qt::NoModifier},     {Qt::Key_Down, Qt::NoModifier},    {Qt::Key_Up, Qt::NoModifier},
+        {Qt::Key_Space, Qt::NoModifier},    {Qt::Key_Return, Qt::NoModifier},  {Qt::Key_Backspace, Qt::NoModifier},
+        {Qt::Key_B, Qt::NoModifier},        {Qt::Key_Period, Qt::NoModifier},  {Qt::Key_F5, Qt::NoModifier},
+        {Qt::Key_F5, Qt::ShiftModifier},
+    };
+    for (const auto &[k, mods] : passed) {
+        SCOPED_TRACE(QKeySequence(k | mods).toString().toStdString());
+        slides.received.clear();
+        key(k, mods);
+        EXPECT_TRUE(form->turningPage() || form->isVisible());
+        ASSERT_TRUE(waitTurned());
+        ASSERT_EQ(slides.received.size(), 1u);
+        EXPECT_EQ(slides.received[0].first, k);
+        EXPECT_EQ(slides.received[0].second, mods);
+    }
+    slides.received.clear();
+    for (const auto &[k, mods] : std::vector<std::pair<int, Qt::KeyboardModifiers>>{
+             {Qt::Key_Escape, Qt::NoModifier},
+             {Qt::Key_A, Qt::NoModifier},
+             {Qt::Key_PageDown, Qt::ControlModifier},
+             {Qt::Key_B, Qt::ShiftModifier},
+             {Qt::Key_F5, Qt::ControlModifier}}) {
+        key(k, mods);
+        EXPECT_FALSE(form->turningPage());
+    }
+    EXPECT_TRUE(slides.received.empty());
+}
+
+TEST_F(PageTurnTest, EachSlideGetsItsInkBackAndQueuedKeysAllArrive)
+{
+    drag(100, 100, 300, 100);
+    ASSERT_EQ(form->Shapes->Count(), 1);
+    const QImage slide1 = form->canvasImage().copy();
+
+    key(Qt::Key_PageDown);
+    key(Qt::Key_PageDown); // struck while the first turn is under way
+    key(Qt::Key_PageDown);
+    ASSERT_TRUE(waitTurned());
+    EXPECT_EQ(slides.received.size(), 3u);
+    EXPECT_EQ(slides.page, 4);
+    EXPECT_EQ(form->Shapes->Count(), 0);
+    EXPECT_EQ(form->canvasImage(), slides.picture());
+
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_PageUp);
+    ASSERT_TRUE(waitTurned());
+    EXPECT_EQ(slides.page, 1);
+    EXPECT_EQ(form->Shapes->Count(), 1);
+    EXPECT_EQ(form->canvasImage(), slide1);
+    // The menu's items are the same keys.
+    form->NextPageClick();
+    ASSERT_TRUE(waitTurned());
+    EXPECT_EQ(slides.page, 2);
+    form->PrevPageClick();
+    ASSERT_TRUE(waitTurned());
+    EXPECT_EQ(slides.page, 1);
+    EXPECT_EQ(form->Shapes->Count(), 1);
+}
+
+TEST_F(PageTurnTest, APageKeyOnABoardEndsTheBoard)
+{
+    form->N15Click();
+    ASSERT_TRUE(form->BoardMode);
+    drag(50, 50, 150, 50);
+    key(Qt::Key_PageDown);
+    ASSERT_TRUE(waitTurned());
+    EXPECT_FALSE(form->BoardMode);
+    EXPECT_EQ(slides.page, 2);
+    EXPECT_EQ(form->canvasImage(), slides.picture());
+    // The board keeps its own ink for next time.
+    form->N15Click();
+    EXPECT_EQ(form->Shapes->Count(), 1);
+}
+
+TEST_F(PageTurnTest, ATextBoxKeepsItsKeys)
+{
+    form->show();
+    QLineEdit *box = form->newTextBox(10, 10);
+    box->resize(200, 30);
+    form->activateWindow();
+    box->setFocus();
+    if (QApplication::focusWidget() != box)
+        GTEST_SKIP() << "the offscreen platform gave the box no focus";
+    for (int k : {Qt::Key_PageDown, Qt::Key_Return, Qt::Key_Space, Qt::Key_B})
+        key(k, Qt::NoModifier, box);
+    EXPECT_FALSE(form->turningPage());
+    EXPECT_TRUE(slides.received.empty());
+}
+
+TEST_F(PageTurnTest, AKeyThatCannotBeSentBringsTheOverlayBackWithANotice)
+{
+    drag(100, 100, 300, 100);
+    slides.acceptKeys = false;
+    key(Qt::Key_PageDown);
+    ASSERT_TRUE(waitTurned());
+    EXPECT_EQ(form->noticeLine()->text(), QStringLiteral("无法把翻页键送到幻灯片"));
+    EXPECT_EQ(form->Shapes->Count(), 1);
+}
+
+TEST_F(PageTurnTest, DesktopModeHidesAndAStartAgainComesBackOnTheShownSlide)
+{
+    drag(100, 100, 300, 100);
+    form->DesktopModeClick();
+    EXPECT_TRUE(form->inDesktopMode());
+    EXPECT_FALSE(form->isVisible());
+    slides.page = 3; // the teacher moved on meanwhile
+    form->comeBack();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->inDesktopMode());
+    EXPECT_EQ(form->Shapes->Count(), 0);
+    form->DesktopModeClick();
+    slides.page = 1;
+    form->comeBack();
+    EXPECT_EQ(form->Shapes->Count(), 1);
+}
+
+TEST_F(PageTurnTest, PanelsAndTextBoxesFollowTheirSlide)
+{
+    form->show();
+    form->Tool = ToolCapture;
+    drag(40, 40, 200, 160);
+    ASSERT_EQ(form->Panels.size(), 1u);
+    QPointer<PicturePanel> panel = form->Panels[0];
+    ASSERT_TRUE(panel && panel->isVisible());
+    form->Tool = ToolText;
+    form->TextArmed = true;
+    drag(300, 300, 500, 340);
+    ASSERT_NE(form->EditBox, nullptr);
+    QPointer<QLineEdit> box = form->EditBox;
+    box->setText(QStringLiteral("光合作用"));
+    key(Qt::Key_Escape, Qt::NoModifier, box); // the keyboard back to the overlay
+
+    key(Qt::Key_PageDown);
+    ASSERT_TRUE(waitTurned());
+    ASSERT_EQ(slides.page, 2);
+    ASSERT_TRUE(panel && box);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(box->isVisible());
+
+    key(Qt::Key_PageUp);
+    ASSERT_TRUE(waitTurned());
+    ASSERT_TRUE(panel && box);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), QStringLiteral("光合作用"));
+    // Undo on the slide still takes back its own steps: the text box, then the panel.
+    form->DeleteClick();
+    form->DeleteClick();
+    EXPECT_FALSE(panel->isVisible());
+}
