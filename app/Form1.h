@@ -56,6 +56,9 @@ public:
     RollCall *rollCall() const { return m_rollCall.get(); }
     void setRollCall(std::unique_ptr<RollCall> r);
 
+    // The object that carries out a tool code (null for none).
+    ToolHandler *toolFor(int code) const;
+
     // The last thing the notice line said.
     const QString &lastNotice() const { return m_lastNotice; }
 
@@ -98,6 +101,10 @@ public:
     void N14Click(); // move
     void DeleteClick(); // undo
     void RedoClick();
+    void EraserClick();
+    void HighlighterClick();
+    void LaserClick();
+    void CopyScreenClick();
     void N22Click(); // help
     void N26Click(); // about
     void N1Click();  // exit
@@ -120,6 +127,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -132,6 +140,8 @@ private:
     void finishOpenGesture();
     // After undo or redo: the newest item is current, the newest text box the one edited.
     void afterHistoryStep();
+    // What the tool chosen before showed over the canvas goes when another is chosen.
+    void toolLeft(int before);
 
     std::unique_ptr<Scene> m_scene;
     std::map<int, std::unique_ptr<ToolHandler>> m_tools;

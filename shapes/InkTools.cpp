@@ -1,0 +1,420 @@
+// The eraser and highlighter tools, the highlighter's stroke and the geometry the
+// eraser cuts strokes and tests shapes with.
+#include "InkTools.h"
+
+#include "scene/Scene.h"
+#include "scene/UnitLink.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Squared distance from p to the segment a-b.
+double segmentDistance2(QPointF a, QPointF b, QPointF p)
+{
+    const QPointF u = b - a, v = p - a;
+    const double len2 = QPointF::dotProduct(u, u);
+    const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(u, v) / len2, 0.0, 1.0) : 0.0;
+    const QPointF d = v - t * u;
+    return QPointF::dotProduct(d, d);
+}
+
+std::vector<Unit *> oldestFirst(const UnitLink &ring)
+{
+    std::vector<Unit *> items;
+    items.reserve(std::size_t(ring.Count()));
+    if (const sUnit *p = ring.Head) {
+        do {
+            p = p->Prev;
+            items.push_back(p->Shape);
+        } while (p != ring.Head);
+    }
+    return items;
+}
+
+// A stroke of the same kind and ink along other points.
+UnitStroke *sameInk(const UnitStroke &stroke, const std::vector<QPoint> &points)
+{
+    UnitStroke *piece = nullptr;
+    if (auto *marker = dynamic_cast<const UnitHighlight *>(&stroke)) {
+        auto *h = new UnitHighlight;
+        h->Lighten = marker->Lighten;
+        piece = h;
+    } else {
+        piece = new UnitStroke;
+    }
+    piece->Pen = stroke.Pen;
+    for (const QPoint &p : points)
+        piece->AddPoint(p.x(), p.y());
+    piece->Finish();
+    return piece;
+}
+
+} // namespace
+
+// ---- the marker stroke ----
+
+UnitHighlight::UnitHighlight()
+{
+    Kind = 5;
+}
+
+void UnitHighlight::Draw(Canvas &canvas)
+{
+    if (Points().size() < 2)
+        return;
+    withPen(canvas, [&] { canvas.Highlight(Points(), Lighten); });
+}
+
+bool UnitHighlight::HitTest(int x, int y) const
+{
+    // The marker is wide: anywhere on its ink hits it.
+    const double reach = std::max(5.0, Pen.Width / 2.0);
+    return InkGeometry::reaches({Points()}, QPointF(x, y), reach);
+}
+
+// ---- geometry ----
+
+namespace InkGeometry {
+
+std::vector<std::vector<QPoint>> cutPolyline(const std::vector<QPoint> &points, QPointF c, double radius,
+                                             bool &touched)
+{
+    touched = false;
+    std::vector<std::vector<QPoint>> pieces;
+    if (points.empty())
+        return pieces;
+    const double r2 = radius * radius;
+    std::vector<QPoint> current;
+    const auto flush = [&] {
+        // A piece with no length paints nothing.
+        const bool paints = std::any_of(current.begin(), current.end(), [&](const QPoint &p) { return p != current.front(); });
+        if (current.size() >= 2 && paints)
+            pieces.push_back(std::move(current));
+        current.clear();
+    };
+    const auto inside = [&](QPointF p) {
+        const QPointF d = p - c;
+        return QPointF::dotProduct(d, d) < r2;
+    };
+    if (points.size() == 1) {
+        touched = inside(points.front());
+        if (!touched)
+            pieces.push_back(points);
+        return pieces;
+    }
+    if (!inside(points.front()))
+        current.push_back(points.front());
+    else
+        touched = true;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const QPointF a = points[i - 1], b = points[i];
+        const QPointF u = b - a, w = a - c;
+        const double A = QPointF::dotProduct(u, u);
+        const double B = 2 * QPointF::dotProduct(u, w);
+        const double C = QPointF::dotProduct(w, w) - r2;
+        double s = 1, e = 0; // the part of the segment inside the circle, [s, e]
+        if (A == 0) {
+            if (C < 0)
+                s = 0, e = 1;
+        } else if (const double disc = B * B - 4 * A * C; disc > 0) {
+            const double root = std::sqrt(disc);
+            s = std::max(0.0, (-B - root) / (2 * A));
+            e = std::min(1.0, (-B + root) / (2 * A));
+        }
+        if (s >= e) {
+            if (current.empty())
+                current.push_back(points[i - 1]);
+            current.push_back(points[i]);
+            continue;
+        }
+        touched = true;
+        // Cut ends are rounded away from the centre, so what stays never reaches in.
+        const auto away = [&](double t) {
+            const QPointF p = a + t * u;
+            const QPointF d = p - c;
+            const double len = std::hypot(d.x(), d.y());
+            const QPointF out = len > 0 ? p + d / len * 0.71 : p;
+            return out.toPoint();
+        };
+        if (s > 0) {
+            if (current.empty())
+                current.push_back(points[i - 1]);
+            current.push_back(away(s));
+        }
+        flush();
+        if (e < 1)
+            current = {away(e), points[i]};
+    }
+    flush();
+    return pieces;
+}
+
+std::vector<std::vector<QPoint>> outline(const Unit &shape)
+{
+    const QPoint p1(shape.X1, shape.Y1), p2(shape.X2, shape.Y2);
+    if (dynamic_cast<const UnitRect *>(&shape)) {
+        const QPoint q1(shape.X2, shape.Y1), q2(shape.X1, shape.Y2);
+        return {{p1, q1, p2, q2, p1}};
+    }
+    if (dynamic_cast<const UnitCecle *>(&shape)) {
+        const QPointF centre = QPointF(p1 + p2) / 2;
+        const double rx = std::abs(shape.X2 - shape.X1) / 2.0, ry = std::abs(shape.Y2 - shape.Y1) / 2.0;
+        std::vector<QPoint> ring;
+        constexpr int kSteps = 72;
+        for (int i = 0; i <= kSteps; ++i) {
+            const double a = 2 * M_PI * i / kSteps;
+            ring.push_back((centre + QPointF(rx * std::cos(a), ry * std::sin(a))).toPoint());
+        }
+        return {ring};
+    }
+    if (auto *arrow = dynamic_cast<const Unittop *>(&shape)) {
+        const TPoint a = arrow->BarbA(), b = arrow->BarbB();
+        return {{p1, p2, QPoint(a.x, a.y)}, {p2, QPoint(b.x, b.y)}};
+    }
+    if (auto *stroke = dynamic_cast<const UnitStroke *>(&shape))
+        return {stroke->Points()};
+    if (dynamic_cast<const UnitText *>(&shape))
+        return {};
+    return {{p1, p2}}; // a line or a closing segment
+}
+
+bool reaches(const std::vector<std::vector<QPoint>> &lines, QPointF centre, double radius)
+{
+    const double r2 = radius * radius;
+    for (const std::vector<QPoint> &line : lines) {
+        if (line.size() == 1 && segmentDistance2(line[0], line[0], centre) < r2)
+            return true;
+        for (std::size_t i = 1; i < line.size(); ++i)
+            if (segmentDistance2(line[i - 1], line[i], centre) < r2)
+                return true;
+    }
+    return false;
+}
+
+} // namespace InkGeometry
+
+// ---- the eraser ----
+
+EraserTool::~EraserTool()
+{
+    for (Unit *u : m_taken)
+        delete u;
+}
+
+void EraserTool::Press(Host &host, int x, int y)
+{
+    Abandon(host);
+    host.Pressed = true;
+    m_active = true;
+    m_before = oldestFirst(*host.Shapes);
+    showCircle(host, QPoint(x, y));
+    eraseAt(host, QPointF(x, y));
+    host.scene().Repaint();
+}
+
+void EraserTool::Move(Host &host, TShiftState, int x, int y)
+{
+    if (!m_active)
+        return;
+    showCircle(host, QPoint(x, y));
+    // A quick drag jumps between events: the eraser goes the whole way in steps of a
+    // quarter of its width, so nothing between two events is skipped.
+    const QPointF from(host.LastX, host.LastY), to(x, y);
+    const double step = std::max(1.0, diameterFor(host.canvas().Pen.Width) / 4.0);
+    const int n = std::max(1, int(std::ceil(std::hypot(to.x() - from.x(), to.y() - from.y()) / step)));
+    for (int k = 1; k <= n; ++k)
+        eraseAt(host, from + (to - from) * (double(k) / n));
+    host.scene().Repaint();
+}
+
+void EraserTool::eraseAt(Host &host, QPointF c)
+{
+    Scene &scene = host.scene();
+    UnitLink &ring = *host.Shapes;
+    const double radius = diameterFor(host.canvas().Pen.Width) / 2.0;
+    const int reach = int(std::ceil(radius)) + 1;
+    const QRect box(int(c.x()) - reach, int(c.y()) - reach, 2 * reach + 1, 2 * reach + 1);
+    std::vector<Unit *> near;
+    for (Unit *u : oldestFirst(ring)) {
+        QRect b = u->Bounds();
+        if (auto *text = dynamic_cast<UnitText *>(u); text && text->Box && !text->Box->isHidden())
+            b = text->Box->geometry();
+        if (b.intersects(box))
+            near.push_back(u);
+    }
+    for (Unit *u : near) {
+        const double inkReach = radius + std::max(1, u->Pen.Width) / 2.0;
+        std::vector<Unit *> pieces;
+        if (auto *stroke = dynamic_cast<UnitStroke *>(u)) {
+            bool touched = false;
+            const auto kept = InkGeometry::cutPolyline(stroke->Points(), c, inkReach, touched);
+            if (!touched)
+                continue;
+            for (const std::vector<QPoint> &points : kept)
+                pieces.push_back(sameInk(*stroke, points));
+            // Only pixels near the eraser change: the pieces draw exactly what the
+            // stroke drew everywhere else.
+            const int pad = reach + u->Pen.Width + 2;
+            scene.Dirty += QRect(int(c.x()) - pad, int(c.y()) - pad, 2 * pad + 1, 2 * pad + 1);
+        } else if (auto *text = dynamic_cast<UnitText *>(u)) {
+            if (!text->Box || text->Box->isHidden() || !box.intersects(text->Box->geometry()))
+                continue;
+        } else {
+            if (!InkGeometry::reaches(InkGeometry::outline(*u), c, inkReach))
+                continue;
+            scene.Dirty += u->Bounds();
+        }
+        // The pieces take the stroke's place, so what covered it still covers them.
+        const int index = ring.IndexOf(u);
+        ring.Take(u);
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            ring.InsertAt(pieces[k], index + int(k));
+            m_pieces.insert(pieces[k]);
+        }
+        if (host.CurrentShape == u)
+            host.CurrentShape = nullptr;
+        if (m_pieces.erase(u)) {
+            delete u; // a piece of this same drag: never part of the history
+        } else {
+            u->SetShown(false);
+            m_taken.push_back(u);
+        }
+    }
+}
+
+void EraserTool::Release(Host &host, int, int)
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    Step step;
+    for (std::size_t i = 0; i < m_before.size(); ++i)
+        if (std::find(m_taken.begin(), m_taken.end(), m_before[i]) != m_taken.end())
+            step.removed.push_back({m_before[i], int(i)});
+    const std::vector<Unit *> now = oldestFirst(*host.Shapes);
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (m_pieces.count(now[i]))
+            step.added.push_back({now[i], int(i)});
+    m_taken.clear();
+    m_pieces.clear();
+    m_before.clear();
+    host.scene().recordStep(std::move(step));
+}
+
+void EraserTool::Abandon(Host &host)
+{
+    // The window goes mid-drag: what the drag took out is nobody else's.
+    if (m_active)
+        Release(host, 0, 0);
+    m_active = false;
+}
+
+QRect EraserTool::circleRect(Host &host) const
+{
+    const int d = diameterFor(host.canvas().Pen.Width);
+    return QRect(m_pos.x() - d / 2 - 2, m_pos.y() - d / 2 - 2, d + 5, d + 5);
+}
+
+void EraserTool::showCircle(Host &host, QPoint at)
+{
+    QWidget *overlay = host.overlay();
+    if (overlay && m_circleShown)
+        overlay->update(circleRect(host));
+    m_pos = at;
+    m_circleShown = true;
+    if (overlay)
+        overlay->update(circleRect(host));
+}
+
+void EraserTool::Hover(Host &host, int x, int y)
+{
+    showCircle(host, QPoint(x, y));
+}
+
+void EraserTool::Leave(Host &host)
+{
+    if (m_circleShown && host.overlay())
+        host.overlay()->update(circleRect(host));
+    m_circleShown = false;
+}
+
+void EraserTool::PaintOver(Host &host, QPainter &painter, const QRect &area)
+{
+    if (!m_circleShown || host.Tool != ToolEraser || !area.intersects(circleRect(host)))
+        return;
+    const double r = diameterFor(host.canvas().Pen.Width) / 2.0;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    // Dark and light rings, so the circle shows on any picture.
+    painter.setPen(QPen(QColor(255, 255, 255, 200), 3));
+    painter.drawEllipse(QPointF(m_pos), r, r);
+    painter.setPen(QPen(QColor(40, 40, 40), 1));
+    painter.drawEllipse(QPointF(m_pos), r, r);
+    painter.restore();
+}
+
+// ---- the highlighter ----
+
+void HighlighterTool::Press(Host &host, int x, int y)
+{
+    Abandon(host);
+    host.Pressed = true;
+    Scene &scene = host.scene();
+    // Anything still owed is painted first, so no later repaint wipes the marker.
+    scene.Repaint();
+    RasterCanvas &canvas = host.canvas();
+    m_stroke = new UnitHighlight;
+    m_stroke->Pen = canvas.Pen;
+    m_stroke->Pen.Width = UnitHighlight::widthFor(canvas.Pen.Width);
+    m_stroke->Lighten = scene.onBoard() && scene.page().fill == clBlack;
+    m_stroke->AddPoint(x, y);
+}
+
+void HighlighterTool::Move(Host &host, TShiftState, int x, int y)
+{
+    if (!m_stroke)
+        return;
+    const QPoint from = m_stroke->Points().back();
+    if (from == QPoint(x, y))
+        return;
+    m_stroke->AddPoint(x, y);
+    // Where the new piece goes is rebuilt: the page, then the stroke so far laid once,
+    // so the new piece blends with the old ones instead of over them.
+    const int pad = m_stroke->Pen.Width / 2 + 3;
+    const QRect area = QRect(from, QPoint(x, y)).normalized().adjusted(-pad, -pad, pad, pad);
+    Scene &scene = host.scene();
+    RasterCanvas &canvas = host.canvas();
+    scene.Dirty += area;
+    scene.Repaint();
+    canvas.setClipRegion(area);
+    m_stroke->Draw(canvas);
+    canvas.setClipRegion(QRegion());
+    // The stroke in progress is not owed to a repaint: it is on the canvas already.
+    canvas.takeDamage();
+}
+
+void HighlighterTool::Release(Host &host, int, int)
+{
+    UnitHighlight *stroke = m_stroke;
+    m_stroke = nullptr;
+    if (!stroke)
+        return;
+    if (stroke->Points().size() < 2) {
+        delete stroke;
+        return;
+    }
+    stroke->Finish();
+    host.scene().addItems({stroke});
+}
+
+void HighlighterTool::Abandon(Host &)
+{
+    delete m_stroke;
+    m_stroke = nullptr;
+}

@@ -1,0 +1,84 @@
+// The eraser and the highlighter: tools that take ink away or lay see-through ink,
+// with the highlighter's stroke kind and the pure geometry of cutting a stroke.
+#pragma once
+
+#include "Unit.h"
+#include "scene/Host.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <unordered_set>
+#include <vector>
+
+// A freehand stroke of see-through marker ink: multiplied into what lies below, so
+// dark text stays dark, or on a dark board only brightening it.
+class UnitHighlight : public UnitStroke {
+public:
+    UnitHighlight();
+    void Draw(Canvas &canvas) override;
+    bool HitTest(int x, int y) const override;
+
+    bool Lighten = false;
+    // How wide the marker is for a pen of this width.
+    static int widthFor(int penWidth) { return std::max(12, 4 * penWidth); }
+};
+
+namespace InkGeometry {
+
+// The pieces of a polyline that stay when every part closer than `radius` to `centre`
+// is taken out, in the polyline's order; pieces that would paint nothing are left out.
+// `touched` tells whether anything was taken out at all.
+std::vector<std::vector<QPoint>> cutPolyline(const std::vector<QPoint> &points, QPointF centre, double radius,
+                                             bool &touched);
+
+// The lines a shape's outline is drawn along (a text shape has none: its box shows it).
+std::vector<std::vector<QPoint>> outline(const Unit &shape);
+
+// Whether a circle comes closer than `radius` to any of the polylines.
+bool reaches(const std::vector<std::vector<QPoint>> &lines, QPointF centre, double radius);
+
+} // namespace InkGeometry
+
+// Drags a round eraser over the page: strokes are cut where it passes, shapes it
+// touches go whole. The whole drag is one step of the page's history.
+class EraserTool : public ToolHandler {
+public:
+    ~EraserTool() override;
+    void Press(Host &host, int x, int y) override;
+    void Move(Host &host, TShiftState shift, int x, int y) override;
+    void Release(Host &host, int x, int y) override;
+    void Abandon(Host &host) override;
+    void Hover(Host &host, int x, int y) override;
+    void Leave(Host &host) override;
+    void PaintOver(Host &host, QPainter &painter, const QRect &area) override;
+
+    // The eraser's diameter for a pen of this width.
+    static int diameterFor(int penWidth) { return std::max(16, 3 * penWidth); }
+
+private:
+    void eraseAt(Host &host, QPointF centre);
+    void showCircle(Host &host, QPoint at);
+    QRect circleRect(Host &host) const;
+
+    bool m_active = false;
+    // The ring as it was at the press, oldest first: where each item taken out sat.
+    std::vector<Unit *> m_before;
+    // Items of the ring at the press that this drag took out; the drag owns them.
+    std::vector<Unit *> m_taken;
+    // Pieces this drag made that are still in the ring.
+    std::unordered_set<Unit *> m_pieces;
+    QPoint m_pos;
+    bool m_circleShown = false;
+};
+
+// The highlighter: a wide marker stroke, shown as it is drawn and an item at the release.
+class HighlighterTool : public ToolHandler {
+public:
+    void Press(Host &host, int x, int y) override;
+    void Move(Host &host, TShiftState shift, int x, int y) override;
+    void Release(Host &host, int x, int y) override;
+    void Abandon(Host &host) override;
+
+private:
+    UnitHighlight *m_stroke = nullptr;
+};
