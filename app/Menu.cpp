@@ -287,7 +287,6 @@ void chooseTool(TForm1 &form, int code)
         form.PendingTool = code;
     else
         form.Tool = code;
-    form.ShapeToolChosen = false;
 }
 } // namespace
 

@@ -16,7 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb x11-utils xauth
-  imagemagick file
+  imagemagick file xclip
   lintian man-db fakeroot
   fonts-wqy-microhei fontconfig
 )

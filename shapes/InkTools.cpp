@@ -6,6 +6,7 @@
 #include "scene/UnitLink.h"
 
 #include <QLineEdit>
+#include <QPolygonF>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
@@ -36,8 +37,8 @@ std::vector<Unit *> oldestFirst(const UnitLink &ring)
     return items;
 }
 
-// A stroke of the same kind and ink along other points.
-UnitStroke *sameInk(const UnitStroke &stroke, const std::vector<QPoint> &points)
+// A stroke of the same kind and ink along other points, painting only inside keep.
+UnitStroke *sameInk(const UnitStroke &stroke, const std::vector<QPoint> &points, const QRegion &keep)
 {
     UnitStroke *piece = nullptr;
     if (auto *marker = dynamic_cast<const UnitHighlight *>(&stroke)) {
@@ -51,6 +52,7 @@ UnitStroke *sameInk(const UnitStroke &stroke, const std::vector<QPoint> &points)
     for (const QPoint &p : points)
         piece->AddPoint(p.x(), p.y());
     piece->Finish();
+    piece->Keep = keep;
     return piece;
 }
 
@@ -67,7 +69,7 @@ void UnitHighlight::Draw(Canvas &canvas)
 {
     if (Points().size() < 2)
         return;
-    withPen(canvas, [&] { canvas.Highlight(Points(), Lighten); });
+    withinKeep(canvas, [&] { withPen(canvas, [&] { canvas.Highlight(Points(), Lighten); }); });
 }
 
 bool UnitHighlight::HitTest(int x, int y) const
@@ -81,76 +83,114 @@ bool UnitHighlight::HitTest(int x, int y) const
 
 namespace InkGeometry {
 
-std::vector<std::vector<QPoint>> cutPolyline(const std::vector<QPoint> &points, QPointF c, double radius,
-                                             bool &touched)
+QRegion disc(QPointF c, double radius)
+{
+    // Row by row, the pixels whose centres lie inside the circle (Qt's own ellipse
+    // region takes in pixels beyond it).
+    std::vector<QRect> rows;
+    for (int y = int(std::floor(c.y() - radius)); y <= int(std::ceil(c.y() + radius)); ++y) {
+        const double dy = y + 0.5 - c.y();
+        const double half2 = radius * radius - dy * dy;
+        if (half2 <= 0)
+            continue;
+        const double half = std::sqrt(half2);
+        const int left = int(std::ceil(c.x() - half - 0.5)), right = int(std::floor(c.x() + half - 0.5));
+        if (left <= right)
+            rows.emplace_back(QPoint(left, y), QPoint(right, y));
+    }
+    QRegion region;
+    region.setRects(rows.data(), int(rows.size()));
+    return region;
+}
+
+std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &keep, int penWidth, QPointF c,
+                                   double radius, bool &touched)
 {
     touched = false;
-    std::vector<std::vector<QPoint>> pieces;
-    if (points.empty())
+    std::vector<StrokePiece> pieces;
+    const std::size_t n = points.size();
+    if (n < 2)
         return pieces;
+    const int w = std::max(1, penWidth);
+    const double reach = radius + w / 2.0;
+    const QRegion hole = disc(c, radius);
+    if (!reaches({points}, c, reach) || (!keep.isEmpty() && !keep.intersects(hole)))
+        return pieces;
+    touched = true;
+
+    // Along the line, a point is (segment - 1) + t for t in [0, 1]: the stretches the
+    // disc covers, merged where they run over a vertex.
     const double r2 = radius * radius;
-    std::vector<QPoint> current;
-    const auto flush = [&] {
-        // A piece with no length paints nothing.
-        const bool paints = std::any_of(current.begin(), current.end(), [&](const QPoint &p) { return p != current.front(); });
-        if (current.size() >= 2 && paints)
-            pieces.push_back(std::move(current));
-        current.clear();
-    };
-    const auto inside = [&](QPointF p) {
-        const QPointF d = p - c;
-        return QPointF::dotProduct(d, d) < r2;
-    };
-    if (points.size() == 1) {
-        touched = inside(points.front());
-        if (!touched)
-            pieces.push_back(points);
-        return pieces;
-    }
-    if (!inside(points.front()))
-        current.push_back(points.front());
-    else
-        touched = true;
-    for (std::size_t i = 1; i < points.size(); ++i) {
+    std::vector<std::pair<double, double>> gone;
+    for (std::size_t i = 1; i < n; ++i) {
         const QPointF a = points[i - 1], b = points[i];
-        const QPointF u = b - a, w = a - c;
-        const double A = QPointF::dotProduct(u, u);
-        const double B = 2 * QPointF::dotProduct(u, w);
-        const double C = QPointF::dotProduct(w, w) - r2;
-        double s = 1, e = 0; // the part of the segment inside the circle, [s, e]
+        const QPointF u = b - a, d = a - c;
+        const double A = QPointF::dotProduct(u, u), B = 2 * QPointF::dotProduct(u, d);
+        const double C = QPointF::dotProduct(d, d) - r2;
+        double s = 1, e = 0;
         if (A == 0) {
             if (C < 0)
                 s = 0, e = 1;
-        } else if (const double disc = B * B - 4 * A * C; disc > 0) {
-            const double root = std::sqrt(disc);
+        } else if (const double disc2 = B * B - 4 * A * C; disc2 > 0) {
+            const double root = std::sqrt(disc2);
             s = std::max(0.0, (-B - root) / (2 * A));
             e = std::min(1.0, (-B + root) / (2 * A));
         }
-        if (s >= e) {
-            if (current.empty())
-                current.push_back(points[i - 1]);
-            current.push_back(points[i]);
+        if (s >= e)
             continue;
-        }
-        touched = true;
-        // Cut ends are rounded away from the centre, so what stays never reaches in.
-        const auto away = [&](double t) {
-            const QPointF p = a + t * u;
-            const QPointF d = p - c;
-            const double len = std::hypot(d.x(), d.y());
-            const QPointF out = len > 0 ? p + d / len * 0.71 : p;
-            return out.toPoint();
-        };
-        if (s > 0) {
-            if (current.empty())
-                current.push_back(points[i - 1]);
-            current.push_back(away(s));
-        }
-        flush();
-        if (e < 1)
-            current = {away(e), points[i]};
+        const double from = double(i - 1) + s, to = double(i - 1) + e;
+        if (!gone.empty() && from <= gone.back().second + 1e-9)
+            gone.back().second = to;
+        else
+            gone.emplace_back(from, to);
     }
-    flush();
+    const double last = double(n - 1);
+    const double pad = w / 2.0 + 2;
+    // A piece's own area runs from the middle of the gap before it to the middle of the
+    // gap after it, as wide as the ink; neighbouring pieces meet there without overlap.
+    const auto areaOf = [&](double left, double right) {
+        QRegion area;
+        for (std::size_t j = 1; j < n; ++j) {
+            const double lo = std::max(left, double(j - 1)), hi = std::min(right, double(j));
+            if (lo > hi)
+                continue;
+            const QPointF a = points[j - 1], b = points[j];
+            const QPointF u = b - a;
+            const double len = std::hypot(u.x(), u.y());
+            const QPointF dir = len > 0 ? u / len : QPointF(1, 0);
+            const QPointF normal(-dir.y(), dir.x());
+            // At a vertex the round join or end reaches past the segment.
+            const double ext0 = lo == double(j - 1) ? pad : 0, ext1 = hi == double(j) ? pad : 0;
+            const QPointF p0 = a + (lo - double(j - 1)) * u - dir * ext0;
+            const QPointF p1 = a + (hi - double(j - 1)) * u + dir * ext1;
+            const QPolygonF quad{p0 + normal * pad, p1 + normal * pad, p1 - normal * pad, p0 - normal * pad};
+            area += QRegion(quad.toPolygon());
+        }
+        return area;
+    };
+    double start = 0, startEdge = 0;
+    const auto addPiece = [&](double end, double endEdge) {
+        if (end - start <= 1e-6)
+            return;
+        QRegion area = areaOf(startEdge, endEdge);
+        if (!keep.isEmpty())
+            area &= keep;
+        area -= hole;
+        if (area.isEmpty())
+            return;
+        const std::size_t lo = std::size_t(std::floor(startEdge)), hi = std::size_t(std::ceil(endEdge));
+        StrokePiece piece;
+        piece.points.assign(points.begin() + std::ptrdiff_t(lo), points.begin() + std::ptrdiff_t(std::max(hi, lo + 1)) + 1);
+        piece.keep = area;
+        pieces.push_back(std::move(piece));
+    };
+    for (const auto &g : gone) {
+        const double middle = (g.first + g.second) / 2;
+        addPiece(g.first, middle);
+        start = g.second;
+        startEdge = middle;
+    }
+    addPiece(last, last);
     return pieces;
 }
 
@@ -252,15 +292,14 @@ void EraserTool::eraseAt(Host &host, QPointF c)
         std::vector<Unit *> pieces;
         if (auto *stroke = dynamic_cast<UnitStroke *>(u)) {
             bool touched = false;
-            const auto kept = InkGeometry::cutPolyline(stroke->Points(), c, inkReach, touched);
+            const auto kept = InkGeometry::cutStroke(stroke->Points(), stroke->Keep, u->Pen.Width, c, radius, touched);
             if (!touched)
                 continue;
-            for (const std::vector<QPoint> &points : kept)
-                pieces.push_back(sameInk(*stroke, points));
-            // Only pixels near the eraser change: the pieces draw exactly what the
-            // stroke drew everywhere else.
-            const int pad = reach + u->Pen.Width + 2;
-            scene.Dirty += QRect(int(c.x()) - pad, int(c.y()) - pad, 2 * pad + 1, 2 * pad + 1);
+            for (const InkGeometry::StrokePiece &piece : kept)
+                pieces.push_back(sameInk(*stroke, piece.points, piece.keep));
+            // Only pixels under the eraser change: the pieces paint exactly what the
+            // stroke painted everywhere else.
+            scene.Dirty += box;
         } else if (auto *text = dynamic_cast<UnitText *>(u)) {
             if (!text->Box || text->Box->isHidden() || !box.intersects(text->Box->geometry()))
                 continue;

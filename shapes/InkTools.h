@@ -7,6 +7,7 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QRegion>
 #include <unordered_set>
 #include <vector>
 
@@ -25,11 +26,19 @@ public:
 
 namespace InkGeometry {
 
-// The pieces of a polyline that stay when every part closer than `radius` to `centre`
-// is taken out, in the polyline's order; pieces that would paint nothing are left out.
-// `touched` tells whether anything was taken out at all.
-std::vector<std::vector<QPoint>> cutPolyline(const std::vector<QPoint> &points, QPointF centre, double radius,
-                                             bool &touched);
+// What stays of a stroke where a round eraser passed: each piece keeps the stroke's own
+// points around its part (so its lines are drawn exactly as before) and the area it may
+// paint, which leaves out the eraser's disc and the other pieces' parts.
+struct StrokePiece {
+    std::vector<QPoint> points;
+    QRegion keep;
+};
+// The disc the eraser covers, as pixels.
+QRegion disc(QPointF centre, double radius);
+// Cuts a stroke of the given points, area (empty: all) and pen width with the eraser;
+// `touched` tells whether it took any ink, and only then are pieces returned.
+std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &keep, int penWidth,
+                                   QPointF centre, double radius, bool &touched);
 
 // The lines a shape's outline is drawn along (a text shape has none: its box shows it).
 std::vector<std::vector<QPoint>> outline(const Unit &shape);

@@ -293,10 +293,12 @@ void UnitStroke::Draw(Canvas &canvas)
 {
     if (m_points.size() < 2)
         return;
-    withPen(canvas, [&] {
-        canvas.MoveTo(m_points.front().x(), m_points.front().y());
-        for (std::size_t i = 1; i < m_points.size(); ++i)
-            canvas.LineTo(m_points[i].x(), m_points[i].y());
+    withinKeep(canvas, [&] {
+        withPen(canvas, [&] {
+            canvas.MoveTo(m_points.front().x(), m_points.front().y());
+            for (std::size_t i = 1; i < m_points.size(); ++i)
+                canvas.LineTo(m_points[i].x(), m_points[i].y());
+        });
     });
 }
 
@@ -304,7 +306,8 @@ QRect UnitStroke::Bounds() const
 {
     if (m_points.size() < 2)
         return QRect();
-    return strokeBox(m_box.left(), m_box.top(), m_box.right(), m_box.bottom());
+    const QRect box = strokeBox(m_box.left(), m_box.top(), m_box.right(), m_box.bottom());
+    return Keep.isEmpty() ? box : box.intersected(Keep.boundingRect());
 }
 
 void UnitStroke::MoveBy(int dx, int dy)
@@ -313,12 +316,15 @@ void UnitStroke::MoveBy(int dx, int dy)
     for (QPoint &p : m_points)
         p += QPoint(dx, dy);
     m_box.translate(dx, dy);
+    Keep.translate(dx, dy);
 }
 
 bool UnitStroke::HitTest(int x, int y) const
 {
     // Within 5 pixels of any of its segments, ends included.
     if (m_points.size() < 2 || !m_box.adjusted(-5, -5, 5, 5).contains(x, y))
+        return false;
+    if (!Keep.isEmpty() && !Keep.boundingRect().adjusted(-5, -5, 5, 5).contains(x, y))
         return false;
     for (std::size_t i = 1; i < m_points.size(); ++i) {
         const double ax = m_points[i - 1].x(), ay = m_points[i - 1].y();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <vector>
 
@@ -99,6 +100,29 @@ public:
     const std::vector<QPoint> &Points() const { return m_points; }
     // Gives back the room kept for points still to come, once the stroke is finished.
     void Finish() { m_points.shrink_to_fit(); }
+
+    // A piece the eraser left: it paints only inside this area, so it keeps exactly the
+    // pixels of the stroke it came from. Empty for a stroke never cut.
+    QRegion Keep;
+
+protected:
+    // Runs the drawing limited to Keep (a raster canvas only; others record it whole).
+    template <typename Body>
+    void withinKeep(Canvas &canvas, Body body)
+    {
+        auto *raster = dynamic_cast<RasterCanvas *>(&canvas);
+        if (Keep.isEmpty() || !raster) {
+            body();
+            return;
+        }
+        const QRegion saved = raster->clipRegion();
+        const QRegion clip = saved.isEmpty() ? Keep : saved.intersected(Keep);
+        if (!clip.isEmpty()) {
+            raster->setClipRegion(clip);
+            body();
+        }
+        raster->setClipRegion(saved);
+    }
 
 private:
     std::vector<QPoint> m_points;
