@@ -37,8 +37,8 @@ std::vector<Unit *> oldestFirst(const UnitLink &ring)
     return items;
 }
 
-// A stroke of the same kind and ink along other points, painting only inside keep.
-UnitStroke *sameInk(const UnitStroke &stroke, const std::vector<QPoint> &points, const QRegion &keep)
+// A stroke of the same kind and ink along other points, painting nothing in erased.
+UnitStroke *sameInk(const UnitStroke &stroke, const std::vector<QPoint> &points, const QRegion &erased)
 {
     UnitStroke *piece = nullptr;
     if (auto *marker = dynamic_cast<const UnitHighlight *>(&stroke)) {
@@ -52,7 +52,7 @@ UnitStroke *sameInk(const UnitStroke &stroke, const std::vector<QPoint> &points,
     for (const QPoint &p : points)
         piece->AddPoint(p.x(), p.y());
     piece->Finish();
-    piece->Keep = keep;
+    piece->Erased = erased;
     return piece;
 }
 
@@ -103,8 +103,8 @@ QRegion disc(QPointF c, double radius)
     return region;
 }
 
-std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &keep, int penWidth, QPointF c,
-                                   double radius, bool &touched)
+std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &erased, int penWidth,
+                                   QPointF c, double radius, bool &touched)
 {
     touched = false;
     std::vector<StrokePiece> pieces;
@@ -113,20 +113,33 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
         return pieces;
     const int w = std::max(1, penWidth);
     const double reach = radius + w / 2.0;
-    const QRegion hole = disc(c, radius);
-    if (!reaches({points}, c, reach) || (!keep.isEmpty() && !keep.intersects(hole)))
+    if (!reaches({points}, c, reach))
         return pieces;
-    touched = true;
+    const QRegion hole = disc(c, radius);
+    const auto at = [&](double T) {
+        const std::size_t j = std::min(n - 1, std::size_t(std::floor(T)) + 1);
+        const double t = T - double(j - 1);
+        return QPointF(points[j - 1]) + t * QPointF(points[j] - points[j - 1]);
+    };
+    // Whether the line shows anywhere between two places along it, looked at pixel by pixel.
+    const auto showsBetween = [&](double from, double to, const QRegion &gone) {
+        for (std::size_t j = std::size_t(std::floor(from)) + 1; j < n && double(j - 1) < to; ++j) {
+            const double lo = std::max(from, double(j - 1)), hi = std::min(to, double(j));
+            const double len = std::hypot(points[j].x() - points[j - 1].x(), points[j].y() - points[j - 1].y());
+            const int steps = std::max(1, int(std::ceil((hi - lo) * len)));
+            for (int k = 0; k <= steps; ++k)
+                if (!gone.contains(at(lo + (hi - lo) * k / steps).toPoint()))
+                    return true;
+        }
+        return false;
+    };
 
-    // Along the line, a point is (segment - 1) + t for t in [0, 1]: the stretches the
-    // disc covers, merged where they run over a vertex.
-    const double r2 = radius * radius;
-    std::vector<std::pair<double, double>> gone;
-    for (std::size_t i = 1; i < n; ++i) {
+    // The part [s, e] of segment i closer than rad to the centre (s >= e: none).
+    const auto inside = [&](std::size_t i, double rad) {
         const QPointF a = points[i - 1], b = points[i];
         const QPointF u = b - a, d = a - c;
         const double A = QPointF::dotProduct(u, u), B = 2 * QPointF::dotProduct(u, d);
-        const double C = QPointF::dotProduct(d, d) - r2;
+        const double C = QPointF::dotProduct(d, d) - rad * rad;
         double s = 1, e = 0;
         if (A == 0) {
             if (C < 0)
@@ -136,6 +149,13 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
             s = std::max(0.0, (-B - root) / (2 * A));
             e = std::min(1.0, (-B + root) / (2 * A));
         }
+        return std::make_pair(s, e);
+    };
+    // Along the line, a point is (segment - 1) + t for t in [0, 1]: the stretches the
+    // disc covers, merged where they run over a vertex.
+    std::vector<std::pair<double, double>> gone;
+    for (std::size_t i = 1; i < n; ++i) {
+        const auto [s, e] = inside(i, radius);
         if (s >= e)
             continue;
         const double from = double(i - 1) + s, to = double(i - 1) + e;
@@ -144,44 +164,50 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
         else
             gone.emplace_back(from, to);
     }
+    // Ink the stroke still shows within the eraser's reach: only then is anything taken.
+    if (!erased.isEmpty()) {
+        bool shows = false;
+        for (std::size_t j = 1; j < n && !shows; ++j) {
+            const auto [s, e] = inside(j, reach);
+            if (s < e)
+                shows = showsBetween(double(j - 1) + s, double(j - 1) + e, erased);
+        }
+        if (!shows)
+            return pieces;
+    }
+    touched = true;
+
     const double last = double(n - 1);
     const double pad = w / 2.0 + 2;
-    // A piece's own area runs from the middle of the gap before it to the middle of the
-    // gap after it, as wide as the ink; neighbouring pieces meet there without overlap.
-    const auto areaOf = [&](double left, double right) {
-        QRegion area;
-        for (std::size_t j = 1; j < n; ++j) {
-            const double lo = std::max(left, double(j - 1)), hi = std::min(right, double(j));
-            if (lo > hi)
-                continue;
-            const QPointF a = points[j - 1], b = points[j];
-            const QPointF u = b - a;
-            const double len = std::hypot(u.x(), u.y());
-            const QPointF dir = len > 0 ? u / len : QPointF(1, 0);
-            const QPointF normal(-dir.y(), dir.x());
-            // At a vertex the round join or end reaches past the segment.
-            const double ext0 = lo == double(j - 1) ? pad : 0, ext1 = hi == double(j) ? pad : 0;
-            const QPointF p0 = a + (lo - double(j - 1)) * u - dir * ext0;
-            const QPointF p1 = a + (hi - double(j - 1)) * u + dir * ext1;
-            const QPolygonF quad{p0 + normal * pad, p1 + normal * pad, p1 - normal * pad, p0 - normal * pad};
-            area += QRegion(quad.toPolygon());
-        }
-        return area;
+    // The part of the segment holding `from` between two places along the line, as wide
+    // as the ink, reaching past a vertex end by the round end's size.
+    const auto band = [&](double from, double to) {
+        const std::size_t j = std::min(n - 1, std::size_t(std::floor(from)) + 1);
+        const QPointF a = points[j - 1], b = points[j];
+        const QPointF u = b - a;
+        const double len = std::hypot(u.x(), u.y());
+        const QPointF dir = len > 0 ? u / len : QPointF(1, 0);
+        const QPointF normal(-dir.y(), dir.x());
+        const QPointF p0 = at(from) - (from == double(j - 1) ? dir * pad : QPointF());
+        const QPointF p1 = at(to) + (to == double(j) ? dir * pad : QPointF());
+        const QPolygonF quad{p0 + normal * pad, p1 + normal * pad, p1 - normal * pad, p0 - normal * pad};
+        return QRegion(quad.toPolygon());
     };
+    const QRegion goneNow = erased.united(hole);
     double start = 0, startEdge = 0;
+    // A piece runs from the middle of the gap before it to the middle of the gap after;
+    // the segment it shares there with its neighbour is the neighbour's beyond that point.
     const auto addPiece = [&](double end, double endEdge) {
-        if (end - start <= 1e-6)
-            return;
-        QRegion area = areaOf(startEdge, endEdge);
-        if (!keep.isEmpty())
-            area &= keep;
-        area -= hole;
-        if (area.isEmpty())
+        if (end - start <= 1e-6 || !showsBetween(start, end, goneNow))
             return;
         const std::size_t lo = std::size_t(std::floor(startEdge)), hi = std::size_t(std::ceil(endEdge));
         StrokePiece piece;
         piece.points.assign(points.begin() + std::ptrdiff_t(lo), points.begin() + std::ptrdiff_t(std::max(hi, lo + 1)) + 1);
-        piece.keep = area;
+        piece.erased = goneNow;
+        if (startEdge > double(lo))
+            piece.erased += band(double(lo), startEdge);
+        if (endEdge < double(hi))
+            piece.erased += band(endEdge, double(hi));
         pieces.push_back(std::move(piece));
     };
     for (const auto &g : gone) {
@@ -262,8 +288,8 @@ void EraserTool::Move(Host &host, TShiftState, int x, int y)
     if (!m_active)
         return;
     showCircle(host, QPoint(x, y));
-    // A quick drag jumps between events: the eraser goes the whole way in steps of a
-    // quarter of its width, so nothing between two events is skipped.
+    // A quick drag jumps between events: the eraser goes the whole way in steps of half
+    // its radius, so the band it sweeps is all but its full width.
     const QPointF from(host.LastX, host.LastY), to(x, y);
     const double step = std::max(1.0, diameterFor(host.canvas().Pen.Width) / 4.0);
     const int n = std::max(1, int(std::ceil(std::hypot(to.x() - from.x(), to.y() - from.y()) / step)));
@@ -292,11 +318,11 @@ void EraserTool::eraseAt(Host &host, QPointF c)
         std::vector<Unit *> pieces;
         if (auto *stroke = dynamic_cast<UnitStroke *>(u)) {
             bool touched = false;
-            const auto kept = InkGeometry::cutStroke(stroke->Points(), stroke->Keep, u->Pen.Width, c, radius, touched);
+            const auto kept = InkGeometry::cutStroke(stroke->Points(), stroke->Erased, u->Pen.Width, c, radius, touched);
             if (!touched)
                 continue;
             for (const InkGeometry::StrokePiece &piece : kept)
-                pieces.push_back(sameInk(*stroke, piece.points, piece.keep));
+                pieces.push_back(sameInk(*stroke, piece.points, piece.erased));
             // Only pixels under the eraser change: the pieces paint exactly what the
             // stroke painted everywhere else.
             scene.Dirty += box;

@@ -27,17 +27,18 @@ public:
 namespace InkGeometry {
 
 // What stays of a stroke where a round eraser passed: each piece keeps the stroke's own
-// points around its part (so its lines are drawn exactly as before) and the area it may
-// paint, which leaves out the eraser's disc and the other pieces' parts.
+// points around its part (so its lines are drawn exactly as before) and the area it
+// must not paint: what was erased before, the eraser's disc, and the rest of a segment
+// it shares with the piece beside it.
 struct StrokePiece {
     std::vector<QPoint> points;
-    QRegion keep;
+    QRegion erased;
 };
 // The disc the eraser covers, as pixels.
 QRegion disc(QPointF centre, double radius);
-// Cuts a stroke of the given points, area (empty: all) and pen width with the eraser;
+// Cuts a stroke of the given points, erased area and pen width with the eraser;
 // `touched` tells whether it took any ink, and only then are pieces returned.
-std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &keep, int penWidth,
+std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &erased, int penWidth,
                                    QPointF centre, double radius, bool &touched);
 
 // The lines a shape's outline is drawn along (a text shape has none: its box shows it).

@@ -293,11 +293,23 @@ void UnitStroke::Draw(Canvas &canvas)
 {
     if (m_points.size() < 2)
         return;
+    // On a clipped canvas (a repaint of a small area) only the segments that can reach
+    // the area are drawn: a long stroke crossing it costs a few segments, not all.
+    QRect reach;
+    if (auto *raster = dynamic_cast<RasterCanvas *>(&canvas); raster && !raster->clipRegion().isEmpty())
+        reach = raster->clipRegion().boundingRect();
+    const int pad = Pen.Width / 2 + 2;
     withinKeep(canvas, [&] {
         withPen(canvas, [&] {
             canvas.MoveTo(m_points.front().x(), m_points.front().y());
-            for (std::size_t i = 1; i < m_points.size(); ++i)
-                canvas.LineTo(m_points[i].x(), m_points[i].y());
+            for (std::size_t i = 1; i < m_points.size(); ++i) {
+                const QPoint &a = m_points[i - 1], &b = m_points[i];
+                if (!reach.isNull() && !QRect(a, b).normalized().adjusted(-pad, -pad, pad, pad).intersects(reach)) {
+                    canvas.MoveTo(b.x(), b.y());
+                    continue;
+                }
+                canvas.LineTo(b.x(), b.y());
+            }
         });
     });
 }
@@ -306,8 +318,7 @@ QRect UnitStroke::Bounds() const
 {
     if (m_points.size() < 2)
         return QRect();
-    const QRect box = strokeBox(m_box.left(), m_box.top(), m_box.right(), m_box.bottom());
-    return Keep.isEmpty() ? box : box.intersected(Keep.boundingRect());
+    return strokeBox(m_box.left(), m_box.top(), m_box.right(), m_box.bottom());
 }
 
 void UnitStroke::MoveBy(int dx, int dy)
@@ -316,7 +327,7 @@ void UnitStroke::MoveBy(int dx, int dy)
     for (QPoint &p : m_points)
         p += QPoint(dx, dy);
     m_box.translate(dx, dy);
-    Keep.translate(dx, dy);
+    Erased.translate(dx, dy);
 }
 
 bool UnitStroke::HitTest(int x, int y) const
@@ -324,7 +335,7 @@ bool UnitStroke::HitTest(int x, int y) const
     // Within 5 pixels of any of its segments, ends included.
     if (m_points.size() < 2 || !m_box.adjusted(-5, -5, 5, 5).contains(x, y))
         return false;
-    if (!Keep.isEmpty() && !Keep.boundingRect().adjusted(-5, -5, 5, 5).contains(x, y))
+    if (Erased.contains(QPoint(x, y)))
         return false;
     for (std::size_t i = 1; i < m_points.size(); ++i) {
         const double ax = m_points[i - 1].x(), ay = m_points[i - 1].y();

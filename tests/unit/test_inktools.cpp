@@ -98,8 +98,10 @@ std::string describe(const std::vector<Unit *> &items)
     for (Unit *u : items) {
         if (!s.empty())
             s += " ";
-        if (dynamic_cast<UnitStroke *>(u))
-            s += "stroke " + std::to_string(u->Bounds().left()) + ".." + std::to_string(u->Bounds().right());
+        if (auto *stroke = dynamic_cast<UnitStroke *>(u)) {
+            const QRect shows = QRegion(u->Bounds()).subtracted(stroke->Erased).boundingRect();
+            s += "stroke " + std::to_string(shows.left()) + ".." + std::to_string(shows.right());
+        }
         else
             s += "kind " + std::to_string(u->Kind);
     }
@@ -234,10 +236,12 @@ TEST(EraserTool, PiecesKeepTheStrokesLinesAndLeaveTheDiscOut)
     EXPECT_EQ(pieces[1].points, (std::vector<QPoint>{{40, 0}, {100, 0}}));
     const QRegion hole = InkGeometry::disc(QPointF(50, 0), 10);
     for (const auto &p : pieces)
-        EXPECT_FALSE(p.keep.intersects(hole));
-    EXPECT_FALSE(pieces[0].keep.intersects(pieces[1].keep)) << "a pixel painted by both pieces";
-    EXPECT_TRUE(pieces[0].keep.contains(QPoint(39, 1)));
-    EXPECT_TRUE(pieces[1].keep.contains(QPoint(61, -1)));
+        EXPECT_TRUE(hole.subtracted(p.erased).isEmpty());
+    // The segment both pieces hold is split between them: each leaves the other's side out.
+    EXPECT_TRUE(pieces[0].erased.contains(QPoint(70, 1)));
+    EXPECT_FALSE(pieces[0].erased.contains(QPoint(39, 1)));
+    EXPECT_TRUE(pieces[1].erased.contains(QPoint(39, 1)));
+    EXPECT_FALSE(pieces[1].erased.contains(QPoint(61, -1)));
 
     // Passing beside the ink takes nothing; ink within the pen's half width is taken.
     pieces = InkGeometry::cutStroke(line, QRegion(), 3, QPointF(50, 12), 10, touched);
@@ -245,7 +249,9 @@ TEST(EraserTool, PiecesKeepTheStrokesLinesAndLeaveTheDiscOut)
     pieces = InkGeometry::cutStroke(line, QRegion(), 3, QPointF(50, 11), 10, touched);
     EXPECT_TRUE(touched);
     ASSERT_EQ(pieces.size(), 1u);
-    EXPECT_FALSE(pieces[0].keep.intersects(InkGeometry::disc(QPointF(50, 11), 10)));
+    // Where the stroke was erased already, there is nothing more to take.
+    pieces = InkGeometry::cutStroke(line, InkGeometry::disc(QPointF(50, 0), 20), 3, QPointF(50, 0), 10, touched);
+    EXPECT_FALSE(touched);
     // The whole stroke under the eraser: nothing stays.
     pieces = InkGeometry::cutStroke({{45, 0}, {55, 0}}, QRegion(), 3, QPointF(50, 0), 10, touched);
     EXPECT_TRUE(touched);
