@@ -24,6 +24,22 @@ double segmentDistance2(QPointF a, QPointF b, QPointF p)
     return QPointF::dotProduct(d, d);
 }
 
+double cross(QPointF a, QPointF b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+
+// Squared distance between the segments a-b and c-d (0 where they cross).
+double segmentsDistance2(QPointF a, QPointF b, QPointF c, QPointF d)
+{
+    const double d1 = cross(b - a, c - a), d2 = cross(b - a, d - a);
+    const double d3 = cross(d - c, a - c), d4 = cross(d - c, b - c);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return 0;
+    return std::min({segmentDistance2(c, d, a), segmentDistance2(c, d, b), segmentDistance2(a, b, c),
+                     segmentDistance2(a, b, d)});
+}
+
 std::vector<Unit *> oldestFirst(const UnitLink &ring)
 {
     std::vector<Unit *> items;
@@ -103,8 +119,26 @@ QRegion disc(QPointF c, double radius)
     return region;
 }
 
+QRegion sweep(QPointF from, QPointF to, double radius)
+{
+    QRegion region = disc(from, radius);
+    if (from == to)
+        return region;
+    region += disc(to, radius);
+    const QPointF u = to - from;
+    const QPointF normal = QPointF(-u.y(), u.x()) / std::hypot(u.x(), u.y()) * radius;
+    region += QRegion(QPolygonF{from + normal, to + normal, to - normal, from - normal}.toPolygon());
+    return region;
+}
+
 std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &erased, int penWidth,
                                    QPointF c, double radius, bool &touched)
+{
+    return cutStroke(points, erased, penWidth, c, c, radius, touched);
+}
+
+std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &erased, int penWidth,
+                                   QPointF pathFrom, QPointF pathTo, double radius, bool &touched)
 {
     touched = false;
     std::vector<StrokePiece> pieces;
@@ -113,9 +147,12 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
         return pieces;
     const int w = std::max(1, penWidth);
     const double reach = radius + w / 2.0;
-    if (!reaches({points}, c, reach))
+    bool near = false;
+    for (std::size_t i = 1; i < n && !near; ++i)
+        near = segmentsDistance2(points[i - 1], points[i], pathFrom, pathTo) < reach * reach;
+    if (!near)
         return pieces;
-    const QRegion hole = disc(c, radius);
+    const QRegion hole = sweep(pathFrom, pathTo, radius);
     const auto at = [&](double T) {
         const std::size_t j = std::min(n - 1, std::size_t(std::floor(T)) + 1);
         const double t = T - double(j - 1);
@@ -134,8 +171,8 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
         return false;
     };
 
-    // The part [s, e] of segment i closer than rad to the centre (s >= e: none).
-    const auto inside = [&](std::size_t i, double rad) {
+    // The part [s, e] of segment i closer than rad to a point (s >= e: none).
+    const auto nearPoint = [&](std::size_t i, QPointF c, double rad) {
         const QPointF a = points[i - 1], b = points[i];
         const QPointF u = b - a, d = a - c;
         const double A = QPointF::dotProduct(u, u), B = 2 * QPointF::dotProduct(u, d);
@@ -148,6 +185,44 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
             const double root = std::sqrt(disc2);
             s = std::max(0.0, (-B - root) / (2 * A));
             e = std::min(1.0, (-B + root) / (2 * A));
+        }
+        return std::make_pair(s, e);
+    };
+    // The part of segment i closer than rad to the eraser's path: the two end discs and
+    // the band between them. The path's neighbourhood is convex, so this is one stretch.
+    const double pathLength = std::hypot(pathTo.x() - pathFrom.x(), pathTo.y() - pathFrom.y());
+    const auto inside = [&](std::size_t i, double rad) {
+        auto [s, e] = nearPoint(i, pathFrom, rad);
+        if (pathLength > 0) {
+            const auto [s2, e2] = nearPoint(i, pathTo, rad);
+            const auto widen = [&](double a0, double a1) {
+                if (a0 >= a1)
+                    return;
+                if (s >= e)
+                    s = a0, e = a1;
+                else
+                    s = std::min(s, a0), e = std::max(e, a1);
+            };
+            widen(s2, e2);
+            // The band: 0 < along < length and |across| < rad, each linear in t.
+            const QPointF dir = (pathTo - pathFrom) / pathLength, normal(-dir.y(), dir.x());
+            const QPointF a = points[i - 1], u = QPointF(points[i]) - a;
+            double lo = 0, hi = 1;
+            const auto limit = [&](double base, double slope, double min, double max) {
+                if (slope == 0) {
+                    if (base <= min || base >= max)
+                        lo = 1, hi = 0;
+                    return;
+                }
+                double t0 = (min - base) / slope, t1 = (max - base) / slope;
+                if (t0 > t1)
+                    std::swap(t0, t1);
+                lo = std::max(lo, t0);
+                hi = std::min(hi, t1);
+            };
+            limit(QPointF::dotProduct(dir, a - pathFrom), QPointF::dotProduct(dir, u), 0, pathLength);
+            limit(QPointF::dotProduct(normal, a - pathFrom), QPointF::dotProduct(normal, u), -rad, rad);
+            widen(lo, hi);
         }
         return std::make_pair(s, e);
     };
@@ -279,7 +354,7 @@ void EraserTool::Press(Host &host, int x, int y)
     m_active = true;
     m_before = oldestFirst(*host.Shapes);
     showCircle(host, QPoint(x, y));
-    eraseAt(host, QPointF(x, y));
+    eraseAt(host, QPointF(x, y), QPointF(x, y));
     host.scene().Repaint();
 }
 
@@ -288,23 +363,18 @@ void EraserTool::Move(Host &host, TShiftState, int x, int y)
     if (!m_active)
         return;
     showCircle(host, QPoint(x, y));
-    // A quick drag jumps between events: the eraser goes the whole way in steps of half
-    // its radius, so the band it sweeps is all but its full width.
-    const QPointF from(host.LastX, host.LastY), to(x, y);
-    const double step = std::max(1.0, diameterFor(host.canvas().Pen.Width) / 4.0);
-    const int n = std::max(1, int(std::ceil(std::hypot(to.x() - from.x(), to.y() - from.y()) / step)));
-    for (int k = 1; k <= n; ++k)
-        eraseAt(host, from + (to - from) * (double(k) / n));
+    // A quick drag jumps between events: the eraser takes everything along the way.
+    eraseAt(host, QPointF(host.LastX, host.LastY), QPointF(x, y));
     host.scene().Repaint();
 }
 
-void EraserTool::eraseAt(Host &host, QPointF c)
+void EraserTool::eraseAt(Host &host, QPointF from, QPointF c)
 {
     Scene &scene = host.scene();
     UnitLink &ring = *host.Shapes;
     const double radius = diameterFor(host.canvas().Pen.Width) / 2.0;
     const int reach = int(std::ceil(radius)) + 1;
-    const QRect box(int(c.x()) - reach, int(c.y()) - reach, 2 * reach + 1, 2 * reach + 1);
+    const QRect box = QRect(from.toPoint(), c.toPoint()).normalized().adjusted(-reach, -reach, reach, reach);
     std::vector<Unit *> near;
     for (Unit *u : oldestFirst(ring)) {
         QRect b = u->Bounds();
@@ -318,7 +388,8 @@ void EraserTool::eraseAt(Host &host, QPointF c)
         std::vector<Unit *> pieces;
         if (auto *stroke = dynamic_cast<UnitStroke *>(u)) {
             bool touched = false;
-            const auto kept = InkGeometry::cutStroke(stroke->Points(), stroke->Erased, u->Pen.Width, c, radius, touched);
+            const auto kept =
+                InkGeometry::cutStroke(stroke->Points(), stroke->Erased, u->Pen.Width, from, c, radius, touched);
             if (!touched)
                 continue;
             for (const InkGeometry::StrokePiece &piece : kept)
@@ -330,7 +401,11 @@ void EraserTool::eraseAt(Host &host, QPointF c)
             if (!text->Box || text->Box->isHidden() || !box.intersects(text->Box->geometry()))
                 continue;
         } else {
-            if (!InkGeometry::reaches(InkGeometry::outline(*u), c, inkReach))
+            bool hit = false;
+            for (const std::vector<QPoint> &line : InkGeometry::outline(*u))
+                for (std::size_t k = 0; k < line.size() && !hit; ++k)
+                    hit = segmentsDistance2(line[k == 0 ? 0 : k - 1], line[k], from, c) < inkReach * inkReach;
+            if (!hit)
                 continue;
             scene.Dirty += u->Bounds();
         }

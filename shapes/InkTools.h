@@ -40,6 +40,11 @@ QRegion disc(QPointF centre, double radius);
 // `touched` tells whether it took any ink, and only then are pieces returned.
 std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &erased, int penWidth,
                                    QPointF centre, double radius, bool &touched);
+// The same for the eraser moved in a straight line from one place to another.
+std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &erased, int penWidth,
+                                   QPointF from, QPointF to, double radius, bool &touched);
+// The pixels the eraser covers on its way from one place to another.
+QRegion sweep(QPointF from, QPointF to, double radius);
 
 // The lines a shape's outline is drawn along (a text shape has none: its box shows it).
 std::vector<std::vector<QPoint>> outline(const Unit &shape);
@@ -66,7 +71,8 @@ public:
     static int diameterFor(int penWidth) { return std::max(16, 3 * penWidth); }
 
 private:
-    void eraseAt(Host &host, QPointF centre);
+    // Everything the eraser meets on its way from one place to the next.
+    void eraseAt(Host &host, QPointF from, QPointF to);
     void showCircle(Host &host, QPoint at);
     QRect circleRect(Host &host) const;
 
