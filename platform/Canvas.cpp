@@ -411,6 +411,36 @@ void RecordingCanvas::CopyRect(const TRect &dest, const QImage &, const TRect &s
                   std::to_string(srcRect.Right) + "," + std::to_string(srcRect.Bottom) + ")");
 }
 
+void RasterCanvas::WideSegments(const std::vector<std::pair<QPoint, QPoint>> &segments)
+{
+    if (segments.empty())
+        return;
+    if (Pen.Width <= 1 || !m_target) {
+        for (const auto &s : segments) {
+            MoveTo(s.first.x(), s.first.y());
+            LineTo(s.second.x(), s.second.y());
+        }
+        return;
+    }
+    QPainter p;
+    begin(p);
+    if (Pen.Mode == pmNot)
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+    p.setPen(QPen(toQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const int pad = Pen.Width / 2 + 2;
+    QRect touched;
+    for (const auto &s : segments) {
+        if (s.first == s.second)
+            continue;
+        p.drawLine(s.first, s.second);
+        touched |= QRect(s.first, s.second).normalized().adjusted(-pad, -pad, pad, pad);
+    }
+    p.end();
+    m_penPos = {segments.back().second.x(), segments.back().second.y()};
+    if (!touched.isNull())
+        addDamage(touched);
+}
+
 void RasterCanvas::Highlight(const std::vector<QPoint> &points, bool lighten)
 {
     if (!m_target || points.size() < 2)

@@ -106,6 +106,9 @@ public:
     void Draw(int x, int y, const QImage &picture) override;
     void CopyRect(const TRect &dest, const QImage &src, const TRect &srcRect) override;
     void Highlight(const std::vector<QPoint> &points, bool lighten) override;
+    // The segments a[i]-b[i] of a wide pen drawn as LineTo draws each (same pixels), with
+    // one painter for all of them; the pen ends at the last b.
+    void WideSegments(const std::vector<std::pair<QPoint, QPoint>> &segments);
 
     // Restricts every operation to this region (logical pixels); empty means no limit.
     void setClipRegion(const QRegion &r) { m_clip = r; }

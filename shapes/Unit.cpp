@@ -299,6 +299,19 @@ void UnitStroke::Draw(Canvas &canvas)
     if (auto *raster = dynamic_cast<RasterCanvas *>(&canvas); raster && !raster->clipRegion().isEmpty())
         reach = raster->clipRegion().boundingRect();
     const int pad = Pen.Width / 2 + 2;
+    auto *raster = dynamic_cast<RasterCanvas *>(&canvas);
+    if (raster && Pen.Width > 1 && Pen.Mode != pmNot) {
+        // A wide pen's segments are drawn by one painter: a long stroke repainted in
+        // pieces costs one set-up, not one per segment.
+        std::vector<std::pair<QPoint, QPoint>> segments;
+        for (std::size_t i = 1; i < m_points.size(); ++i) {
+            const QPoint &a = m_points[i - 1], &b = m_points[i];
+            if (reach.isNull() || QRect(a, b).normalized().adjusted(-pad, -pad, pad, pad).intersects(reach))
+                segments.emplace_back(a, b);
+        }
+        withinKeep(canvas, [&] { withPen(canvas, [&] { raster->WideSegments(segments); }); });
+        return;
+    }
     withinKeep(canvas, [&] {
         withPen(canvas, [&] {
             canvas.MoveTo(m_points.front().x(), m_points.front().y());
