@@ -102,7 +102,7 @@ void BM_LaserTrailFrame(benchmark::State &state)
     int x = 200, y = 200, dx = 20, dy = 10;
     for (auto _ : state) {
         now += 16;
-        const QRect before = laser->area();
+        const QRegion before = laser->area();
         x += dx;
         y += dy;
         if (x > 3600 || x < 200)
@@ -110,7 +110,7 @@ void BM_LaserTrailFrame(benchmark::State &state)
         if (y > 2000 || y < 200)
             dy = -dy;
         f.FormMouseMove(0, x, y);
-        f.repaint(before.united(laser->area()));
+        f.repaint(before + laser->area());
     }
     laser->Leave(f);
     f.Tool = ToolPen;

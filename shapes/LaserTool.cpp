@@ -22,15 +22,15 @@ LaserTool::LaserTool()
     });
 }
 
-QRect LaserTool::area() const
+QRegion LaserTool::area() const
 {
-    if (m_trail.empty())
-        return QRect();
-    QRect r(m_trail.front().at, QSize(1, 1));
-    for (const Mark &m : m_trail)
-        r = r.united(QRect(m.at, QSize(1, 1)));
+    QRegion r;
     const int pad = kDotRadius + 3;
-    return r.adjusted(-pad, -pad, pad, pad);
+    for (std::size_t i = 0; i < m_trail.size(); ++i) {
+        const QPoint from = m_trail[i == 0 ? 0 : i - 1].at, to = m_trail[i].at;
+        r += QRect(from, to).normalized().adjusted(-pad, -pad, pad, pad);
+    }
+    return r;
 }
 
 void LaserTool::prune()
@@ -43,18 +43,18 @@ void LaserTool::prune()
 void LaserTool::add(Host &host, QPoint at)
 {
     m_host = &host;
-    const QRect before = area();
+    const QRegion before = area();
     m_trail.push_back({at, m_now()});
     prune();
     if (QWidget *overlay = host.overlay())
-        overlay->update(before.united(area()));
+        overlay->update(before + area());
     if (!m_timer.isActive())
         m_timer.start();
 }
 
 void LaserTool::tick(Host &host)
 {
-    const QRect before = area();
+    const QRegion before = area();
     prune();
     if (QWidget *overlay = host.overlay(); overlay && !before.isEmpty())
         overlay->update(before);
@@ -75,7 +75,7 @@ void LaserTool::Hover(Host &host, int x, int y) { add(host, QPoint(x, y)); }
 
 void LaserTool::Leave(Host &host)
 {
-    const QRect before = area();
+    const QRegion before = area();
     m_trail.clear();
     m_timer.stop();
     if (QWidget *overlay = host.overlay(); overlay && !before.isEmpty())
@@ -84,7 +84,7 @@ void LaserTool::Leave(Host &host)
 
 void LaserTool::PaintOver(Host &, QPainter &painter, const QRect &paintArea)
 {
-    if (m_trail.empty() || !paintArea.intersects(area()))
+    if (m_trail.empty() || !area().intersects(paintArea))
         return;
     const qint64 now = m_now();
     const auto strength = [&](const Mark &m) { return std::clamp(1.0 - double(now - m.time) / kFadeMs, 0.0, 1.0); };

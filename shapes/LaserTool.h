@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -28,8 +29,9 @@ public:
     // timer calls it while a trail shows.
     void tick(Host &host);
     bool showing() const { return !m_trail.empty(); }
-    // The part of the window the trail covers now.
-    QRect area() const;
+    // The part of the window the trail covers now: a box around each of its pieces, so a
+    // long diagonal trail repaints a band, not its whole bounding box.
+    QRegion area() const;
 
     // How long a point of the trail (the dot too) lasts after the pointer was there.
     static constexpr qint64 kFadeMs = 700;
