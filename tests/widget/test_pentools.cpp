@@ -6,8 +6,14 @@
 #include "shapes/LaserTool.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QWindow>
+
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString &text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
 
@@ -153,4 +159,45 @@ TEST_F(PenToolsTest, SaveWritesPngForAPngNameAndBmpOtherwise)
         QFile::remove(name);
     }
     EXPECT_TRUE(dialogs.errorBoxes.isEmpty());
+}
+
+// The new keys act while the overlay has the keyboard, and a focused text box keeps them.
+TEST_F(PenToolsTest, KeysChooseTheToolsOnlyWithoutAFocusedTextBox)
+{
+    form->setAttribute(Qt::WA_QuitOnClose, false);
+    form->show();
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    form->setFocus();
+    const auto key = [&](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        qt_handleKeyEvent(form->windowHandle(), QEvent::KeyPress, k, mods, k == Qt::Key_C ? QString() : QString(QChar(k).toLower()));
+        qt_handleKeyEvent(form->windowHandle(), QEvent::KeyRelease, k, mods);
+    };
+    const struct {
+        int key;
+        int tool;
+    } cases[] = {{Qt::Key_E, ToolEraser}, {Qt::Key_H, ToolHighlighter}, {Qt::Key_L, ToolLaser}};
+    for (const auto &c : cases) {
+        form->Tool = ToolPen;
+        key(c.key);
+        EXPECT_EQ(form->Tool, c.tool) << c.key;
+    }
+    QGuiApplication::clipboard()->clear();
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(plain(QGuiApplication::clipboard()->image()), plain(form->composedScreen()));
+    EXPECT_EQ(form->lastNotice(), QStringLiteral("屏幕已复制到剪贴板"));
+
+    auto *box = new QLineEdit(form.get());
+    box->setGeometry(100, 100, 200, 30);
+    box->show();
+    box->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    form->Tool = ToolPen;
+    QGuiApplication::clipboard()->clear();
+    for (const auto &c : cases)
+        key(c.key);
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(form->Tool, ToolPen);
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+    EXPECT_EQ(box->text(), QStringLiteral("ehl"));
 }
