@@ -307,6 +307,7 @@ void TForm1::addPanel(PicturePanel *panel)
 
 void TForm1::showNotice(const QString &text)
 {
+    m_lastNotice = text;
     if (m_notice)
         m_notice->say(text);
 }
@@ -355,6 +356,29 @@ void TForm1::paintEvent(QPaintEvent *event)
         const QRect src(QPointF(r.topLeft() * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
         p.drawImage(r, image, src);
     }
+    // What tools show over the canvas (the eraser's circle, the laser's trail).
+    for (const auto &tool : m_tools)
+        tool.second->PaintOver(*this, p, event->rect());
+}
+
+ToolHandler *TForm1::toolFor(int code) const
+{
+    const auto tool = m_tools.find(code);
+    return tool == m_tools.end() ? nullptr : tool->second.get();
+}
+
+void TForm1::toolLeft(int before)
+{
+    if (before != Tool)
+        if (ToolHandler *tool = toolFor(before))
+            tool->Leave(*this);
+}
+
+void TForm1::leaveEvent(QEvent *event)
+{
+    if (ToolHandler *tool = toolFor(Tool))
+        tool->Leave(*this);
+    QWidget::leaveEvent(event);
 }
 
 // ---- pointer handlers ----
@@ -381,6 +405,9 @@ void TForm1::FormMouseMove(TShiftState shift, int x, int y)
 {
     if (m_gesture && (Pressed || PenDown))
         m_gesture->Move(*this, shift, x, y);
+    else if (!Pressed && !PenDown)
+        if (ToolHandler *tool = toolFor(Tool))
+            tool->Hover(*this, x, y);
     // Updated after the tool's step: the move tool shifts by the travel since the last event.
     LastX = x;
     LastY = y;
@@ -398,8 +425,10 @@ void TForm1::FormMouseUp(TMouseButton, TShiftState, int x, int y)
         tool->Release(*this, x, y);
     Pressed = false;
     if (PendingTool) {
+        const int before = Tool;
         Tool = PendingTool;
         PendingTool = 0;
+        toolLeft(before);
     }
 }
 

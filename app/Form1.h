@@ -72,6 +72,12 @@ public:
     ListReader &listReader() override { return *m_listReader; }
     void openMenuAt(const QPoint &globalPos) override;
 
+    // The object that carries out a tool code (null for none).
+    ToolHandler *toolFor(int code) const;
+
+    // The last thing the notice line said.
+    const QString &lastNotice() const { return m_lastNotice; }
+
     // ---- overlay operations (the scene's, for the page on screen) ----
     void RestoreBackground();
     void Repaint();
@@ -116,6 +122,10 @@ public:
     void DeleteClick(); // undo
     void RedoClick();
     void SwitchScreenClick(); // the next screen, with its own snapshot and ink
+    void EraserClick();
+    void HighlighterClick();
+    void LaserClick();
+    void CopyScreenClick();
     void N22Click(); // help
     void N26Click(); // about
     void N1Click();  // exit
@@ -152,6 +162,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -177,6 +188,8 @@ private:
     // snapshot of the desktop with the keyboard.
     void stepAside();
     void showOverSnapshot(const QImage &snapshot);
+    // What the tool chosen before showed over the canvas goes when another is chosen.
+    void toolLeft(int before);
 
     std::unique_ptr<Scene> m_scene;
     QPointer<QScreen> m_screen;
@@ -191,6 +204,7 @@ private:
     NoticeLine *m_notice = nullptr;
     ListReader *m_listReader = nullptr;
     CoverWatch *m_coverWatch = nullptr;
+    QString m_lastNotice;
     bool m_destroyed = false;
     std::unique_ptr<PageTurner> m_pageTurner;
     bool m_desktopMode = false;

@@ -136,6 +136,10 @@ const MenuEntry kMenuTable[] = {
     {"N26", "关于", 1, 4, 10, "", &TForm1::N26Click},
     {"More", "更多", 0, 0, -1, "", nullptr},
     {"Redo", "重做", 1, 0, -1, "Ctrl+Y; Ctrl+Shift+Z", &TForm1::RedoClick},
+    {"Eraser", "橡皮擦", 1, 0, -1, "E", &TForm1::EraserClick},
+    {"Highlighter", "荧光笔", 1, 0, -1, "H", &TForm1::HighlighterClick},
+    {"Laser", "激光笔", 1, 0, -1, "L", &TForm1::LaserClick},
+    {"CopyScreen", "复制屏幕", 1, 0, -1, "Ctrl+C", &TForm1::CopyScreenClick},
     {"N36", "-", 1, 0, -1, "", nullptr},
     {"PrevPage", "上一页", 1, 0, -1, "", &TForm1::PrevPageClick},
     {"NextPage", "下一页", 1, 0, -1, "", &TForm1::NextPageClick},
@@ -197,8 +201,10 @@ void TForm1::buildMenu()
                     interruptRollCall();
                 // Caught here, not in the application's notify: an exception must not
                 // unwind through Qt's signal delivery, which skips Qt's own clean-up.
+                const int toolBefore = Tool;
                 try {
                     (this->*handler)();
+                    toolLeft(toolBefore);
                 } catch (const std::exception &error) {
                     Application::reportException(QString::fromLocal8Bit(error.what()));
                 } catch (...) {
@@ -317,6 +323,23 @@ void TForm1::RedoClick()
     if (m_scene->redo())
         afterHistoryStep();
 }
+
+// The eraser, the highlighter and the laser wait for the release like the move key, so
+// a gesture ends under the tool that began it.
+namespace {
+void chooseTool(TForm1 &form, int code)
+{
+    if (form.Pressed || form.PenDown)
+        form.PendingTool = code;
+    else
+        form.Tool = code;
+}
+} // namespace
+
+void TForm1::EraserClick() { chooseTool(*this, ToolEraser); }
+void TForm1::HighlighterClick() { chooseTool(*this, ToolHighlighter); }
+void TForm1::LaserClick() { chooseTool(*this, ToolLaser); }
+
 void TForm1::N22Click() {}
 void TForm1::N1Click() { close(); }
 

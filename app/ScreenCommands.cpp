@@ -4,6 +4,7 @@
 #include "Form1.h"
 #include "scene/Scene.h"
 #include "platform/Canvas.h"
+#include "platform/Clipboard.h"
 #include "platform/SaveFile.h"
 #include "resources/Icons.h"
 
@@ -85,10 +86,19 @@ void TForm1::N12Click()
     // What the teacher sees, text boxes and picture panels included, in device pixels.
     const QImage bitmap = composedScreen();
     QString fileName;
-    if (!m_dialogs->saveFile(QStringLiteral("Bitmap images|*.bmp"), QStringLiteral("bmp"), fileName))
+    if (!m_dialogs->saveFile(QStringLiteral("Bitmap images|*.bmp|PNG images|*.png"), QStringLiteral("bmp"), fileName))
         return;
-    if (!saveBitmapAtomically(bitmap, fileName))
+    if (!saveImageAtomically(bitmap, fileName, imageFormatFor(fileName)))
         m_dialogs->messageBox(QStringLiteral("Error saving ") + fileName, QStringLiteral("Error"));
+}
+
+void TForm1::CopyScreenClick()
+{
+    // The same picture the save command writes.
+    if (copyImageToClipboard(composedScreen()))
+        showNotice(QStringLiteral("屏幕已复制到剪贴板"));
+    else
+        showNotice(QStringLiteral("无法使用剪贴板，屏幕未复制"));
 }
 
 void TForm1::N26Click()

@@ -2,6 +2,8 @@
 #include "Tools.h"
 
 #include "capture/CaptureTool.h"
+#include "shapes/InkTools.h"
+#include "shapes/LaserTool.h"
 #include "shapes/ShapeTools.h"
 
 std::map<int, std::unique_ptr<ToolHandler>> makeTools()
@@ -16,5 +18,8 @@ std::map<int, std::unique_ptr<ToolHandler>> makeTools()
     tools[ToolChain] = std::make_unique<ChainTool>();
     tools[ToolArrow] = std::make_unique<ArrowTool>();
     tools[ToolCapture] = std::make_unique<RegionCaptureTool>();
+    tools[ToolEraser] = std::make_unique<EraserTool>();
+    tools[ToolHighlighter] = std::make_unique<HighlighterTool>();
+    tools[ToolLaser] = std::make_unique<LaserTool>();
     return tools;
 }

@@ -410,3 +410,85 @@ void RecordingCanvas::CopyRect(const TRect &dest, const QImage &, const TRect &s
                   std::to_string(srcRect.Left) + "," + std::to_string(srcRect.Top) + "," +
                   std::to_string(srcRect.Right) + "," + std::to_string(srcRect.Bottom) + ")");
 }
+
+void RasterCanvas::WideSegments(const std::vector<std::pair<QPoint, QPoint>> &segments)
+{
+    if (segments.empty())
+        return;
+    if (Pen.Width <= 1 || !m_target) {
+        for (const auto &s : segments) {
+            MoveTo(s.first.x(), s.first.y());
+            LineTo(s.second.x(), s.second.y());
+        }
+        return;
+    }
+    QPainter p;
+    begin(p);
+    if (Pen.Mode == pmNot)
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+    p.setPen(QPen(toQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const int pad = Pen.Width / 2 + 2;
+    QRect touched;
+    for (const auto &s : segments) {
+        if (s.first == s.second)
+            continue;
+        p.drawLine(s.first, s.second);
+        touched |= QRect(s.first, s.second).normalized().adjusted(-pad, -pad, pad, pad);
+    }
+    p.end();
+    m_penPos = {segments.back().second.x(), segments.back().second.y()};
+    if (!touched.isNull())
+        addDamage(touched);
+}
+
+void RasterCanvas::Highlight(const std::vector<QPoint> &points, bool lighten)
+{
+    if (!m_target || points.size() < 2)
+        return;
+    const int w = std::max(1, Pen.Width);
+    const int pad = w / 2 + 2;
+    int l = points.front().x(), t = points.front().y(), r = l, b = t;
+    for (const QPoint &pt : points) {
+        l = std::min(l, pt.x());
+        r = std::max(r, pt.x());
+        t = std::min(t, pt.y());
+        b = std::max(b, pt.y());
+    }
+    QRect area = QRect(QPoint(l, t), QPoint(r, b)).adjusted(-pad, -pad, pad, pad);
+    area &= QRect(QPoint(0, 0), m_target->deviceIndependentSize().toSize());
+    if (!m_clip.isEmpty())
+        area &= m_clip.boundingRect();
+    if (area.isEmpty())
+        return;
+    const qreal ratio = dpr();
+    const int dl = int(std::floor(area.left() * ratio)), dt = int(std::floor(area.top() * ratio));
+    const QRect dev = QRect(QPoint(dl, dt), QPoint(int(std::ceil((area.right() + 1) * ratio)) - 1,
+                                                   int(std::ceil((area.bottom() + 1) * ratio)) - 1))
+                          .intersected(m_target->rect());
+    if (dev.isEmpty())
+        return;
+    // The path is first laid fully opaque on a layer of its own and that layer is
+    // blended once, so overlapping parts of the path cannot stack up. Since the layer
+    // holds one solid colour, only the segments that reach the area need drawing.
+    QImage layer(dev.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter lp(&layer);
+        lp.translate(-dev.left(), -dev.top());
+        lp.scale(ratio, ratio);
+        lp.setPen(QPen(toQColor(Pen.Color), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const QRect seg = QRect(points[i - 1], points[i]).normalized().adjusted(-pad, -pad, pad, pad);
+            if (seg.intersects(area))
+                lp.drawLine(points[i - 1], points[i]);
+        }
+    }
+    layer.setDevicePixelRatio(ratio);
+    QPainter p;
+    begin(p);
+    p.setCompositionMode(lighten ? QPainter::CompositionMode_Lighten : QPainter::CompositionMode_Multiply);
+    p.setOpacity(0.5);
+    p.drawImage(QPointF(dev.left() / ratio, dev.top() / ratio), layer);
+    p.end();
+    addDamage(area);
+}

@@ -5,6 +5,7 @@
 #include "Types.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QRegion>
 #include <QString>
 #include <functional>
@@ -70,6 +71,15 @@ public:
     virtual void Draw(int x, int y, const QImage &picture) = 0;
     // Copies src's rectangle into dest; the picture is stretched when sizes differ.
     virtual void CopyRect(const TRect &dest, const QImage &src, const TRect &srcRect) = 0;
+    // A see-through marker along the points with the pen's colour and width: the
+    // whole path is laid once at half strength, multiplied into what lies below, or,
+    // with lighten, only brightening it (a dark board). Where the path crosses itself
+    // it is no darker than anywhere else.
+    virtual void Highlight(const std::vector<QPoint> &points, bool lighten)
+    {
+        (void)points;
+        (void)lighten;
+    }
 
 protected:
     TPoint m_penPos;
@@ -95,6 +105,10 @@ public:
     TRect ClipRect() const override;
     void Draw(int x, int y, const QImage &picture) override;
     void CopyRect(const TRect &dest, const QImage &src, const TRect &srcRect) override;
+    void Highlight(const std::vector<QPoint> &points, bool lighten) override;
+    // The segments a[i]-b[i] of a wide pen drawn as LineTo draws each (same pixels), with
+    // one painter for all of them; the pen ends at the last b.
+    void WideSegments(const std::vector<std::pair<QPoint, QPoint>> &segments);
 
     // Restricts every operation to this region (logical pixels); empty means no limit.
     void setClipRegion(const QRegion &r) { m_clip = r; }

@@ -124,13 +124,34 @@ bool QtDialogs::openFile(const QString &filter, const QString &defaultExt, QStri
 bool QtDialogs::saveFile(const QString &filter, const QString &defaultExt, QString &fileName)
 {
     const GiveFocusBack focus(m_parent);
+    // The extensions the filters offer, in the order of the filters' names.
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList names, exts;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        names << toQtFilter(parts[i] + QLatin1Char('|') + parts[i + 1]);
+        exts << QString(parts[i + 1]).remove(QStringLiteral("*.")).section(QLatin1Char(';'), 0, 0);
+    }
     QFileDialog dlg(m_parent, QString(), fileName, toQtFilter(filter));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(defaultExt);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    // The dialog adds the chosen filter's extension to a bare name (and asks about
+    // overwriting under that full name).
+    QString chosenExt = defaultExt;
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&](const QString &name) {
+        const int i = int(names.indexOf(name));
+        if (i >= 0) {
+            chosenExt = exts[i];
+            dlg.setDefaultSuffix(chosenExt);
+        }
+    });
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
-    fileName = withDefaultExt(dlg.selectedFiles().first(), defaultExt);
+    QString f = dlg.selectedFiles().first();
+    const QString suffix = QFileInfo(f).suffix().toLower();
+    if (exts.size() > 1 && !suffix.isEmpty() && !exts.contains(suffix))
+        f += QLatin1Char('.') + chosenExt;
+    fileName = withDefaultExt(f, chosenExt);
     return true;
 }
 

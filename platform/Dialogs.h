@@ -23,8 +23,9 @@ public:
     // when the teacher confirms; it returns whether they did.
     virtual bool chooseColor(TColor &color) = 0;
     virtual bool chooseFont(FontChoice &font) = 0;
-    // filter is "Description|*.ext"; defaultExt is appended when the name has none
-    // (for opening, only when the name as chosen does not exist).
+    // filter is "Description|*.ext", or several such pairs joined by '|'; defaultExt is
+    // appended when the name has none. When saving with several filters, a name that
+    // does not end in one of their extensions gets the chosen filter's extension.
     virtual bool openFile(const QString &filter, const QString &defaultExt, QString &fileName) = 0;
     virtual bool saveFile(const QString &filter, const QString &defaultExt, QString &fileName) = 0;
     // A plain message with an OK button.

@@ -5,6 +5,16 @@
 
 bool saveBitmapAtomically(const QImage &picture, const QString &fileName)
 {
+    return saveImageAtomically(picture, fileName, "BMP");
+}
+
+const char *imageFormatFor(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? "PNG" : "BMP";
+}
+
+bool saveImageAtomically(const QImage &picture, const QString &fileName, const char *format)
+{
     if (picture.isNull() || fileName.isEmpty())
         return false;
     QSaveFile file(fileName);
@@ -14,7 +24,7 @@ bool saveBitmapAtomically(const QImage &picture, const QString &fileName)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     // A short write (a full disk) is remembered by the file and fails the commit too.
-    if (!picture.save(&file, "BMP")) {
+    if (!picture.save(&file, format)) {
         file.cancelWriting();
         return false;
     }

@@ -11,7 +11,9 @@ class Dialogs;
 class ListReader;
 class PicturePanel;
 class QLineEdit;
+class QPainter;
 class QPoint;
+class QRect;
 class QWidget;
 class RasterCanvas;
 class Scene;
@@ -59,4 +61,12 @@ public:
     virtual void Release(Host &, int, int) {}
     // The window goes while the gesture is open: free what the gesture made.
     virtual void Abandon(Host &) {}
+    // The pointer moves over the overlay with no gesture open, this tool chosen.
+    virtual void Hover(Host &, int, int) {}
+    // The tool is no longer chosen, or the pointer left the overlay: what it shows
+    // over the canvas goes.
+    virtual void Leave(Host &) {}
+    // Drawn by the window over the canvas in every paint, never into the canvas, so
+    // it is never part of a saved screen, a capture or the page.
+    virtual void PaintOver(Host &, QPainter &, const QRect &) {}
 };

@@ -130,6 +130,9 @@ public:
     void widgetShown(QWidget *widget);
     // Every item leaves the page, as one step; nothing is repainted.
     void clearPage();
+    // A step a tool has already carried out on the ring joins the history as it is
+    // (an erase drag: what it took out and the pieces it left in their places).
+    void recordStep(Step step) { commit(std::move(step)); }
     bool undo();
     bool redo();
     bool canUndo() const { return !m_page->undo.empty(); }

@@ -24,6 +24,9 @@ enum ToolCode {
     ToolChain = 8,
     ToolArrow = 9,
     ToolCapture = 10,
+    ToolEraser = 11,
+    ToolHighlighter = 12,
+    ToolLaser = 13,
 };
 
 struct WorkingState {

@@ -16,7 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb x11-utils x11-xserver-utils xauth
-  imagemagick file
+  imagemagick file xclip
   lintian man-db fakeroot
   fonts-wqy-microhei fontconfig
   # the desktop tests: real window managers with a panel on Xvfb, and xdotool

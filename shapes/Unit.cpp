@@ -293,10 +293,37 @@ void UnitStroke::Draw(Canvas &canvas)
 {
     if (m_points.size() < 2)
         return;
-    withPen(canvas, [&] {
-        canvas.MoveTo(m_points.front().x(), m_points.front().y());
-        for (std::size_t i = 1; i < m_points.size(); ++i)
-            canvas.LineTo(m_points[i].x(), m_points[i].y());
+    // On a clipped canvas (a repaint of a small area) only the segments that can reach
+    // the area are drawn: a long stroke crossing it costs a few segments, not all.
+    QRect reach;
+    if (auto *raster = dynamic_cast<RasterCanvas *>(&canvas); raster && !raster->clipRegion().isEmpty())
+        reach = raster->clipRegion().boundingRect();
+    const int pad = Pen.Width / 2 + 2;
+    auto *raster = dynamic_cast<RasterCanvas *>(&canvas);
+    if (raster && Pen.Width > 1 && Pen.Mode != pmNot) {
+        // A wide pen's segments are drawn by one painter: a long stroke repainted in
+        // pieces costs one set-up, not one per segment.
+        std::vector<std::pair<QPoint, QPoint>> segments;
+        for (std::size_t i = 1; i < m_points.size(); ++i) {
+            const QPoint &a = m_points[i - 1], &b = m_points[i];
+            if (reach.isNull() || QRect(a, b).normalized().adjusted(-pad, -pad, pad, pad).intersects(reach))
+                segments.emplace_back(a, b);
+        }
+        withinKeep(canvas, [&] { withPen(canvas, [&] { raster->WideSegments(segments); }); });
+        return;
+    }
+    withinKeep(canvas, [&] {
+        withPen(canvas, [&] {
+            canvas.MoveTo(m_points.front().x(), m_points.front().y());
+            for (std::size_t i = 1; i < m_points.size(); ++i) {
+                const QPoint &a = m_points[i - 1], &b = m_points[i];
+                if (!reach.isNull() && !QRect(a, b).normalized().adjusted(-pad, -pad, pad, pad).intersects(reach)) {
+                    canvas.MoveTo(b.x(), b.y());
+                    continue;
+                }
+                canvas.LineTo(b.x(), b.y());
+            }
+        });
     });
 }
 
@@ -313,6 +340,7 @@ void UnitStroke::MoveBy(int dx, int dy)
     for (QPoint &p : m_points)
         p += QPoint(dx, dy);
     m_box.translate(dx, dy);
+    Erased.translate(dx, dy);
 }
 
 void UnitStroke::Scale(double sx, double sy)
@@ -329,6 +357,8 @@ bool UnitStroke::HitTest(int x, int y) const
 {
     // Within 5 pixels of any of its segments, ends included.
     if (m_points.size() < 2 || !m_box.adjusted(-5, -5, 5, 5).contains(x, y))
+        return false;
+    if (Erased.contains(QPoint(x, y)))
         return false;
     for (std::size_t i = 1; i < m_points.size(); ++i) {
         const double ax = m_points[i - 1].x(), ay = m_points[i - 1].y();

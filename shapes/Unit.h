@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <vector>
 
@@ -100,6 +101,30 @@ public:
     const std::vector<QPoint> &Points() const { return m_points; }
     // Gives back the room kept for points still to come, once the stroke is finished.
     void Finish() { m_points.shrink_to_fit(); }
+
+    // A piece the eraser left is drawn along the stroke's own points, so it keeps exactly
+    // the stroke's pixels, but paints nothing here: the eraser's discs and the part of a
+    // shared segment that belongs to the piece beside it. Empty for a stroke never cut.
+    QRegion Erased;
+
+protected:
+    // Runs the drawing with Erased left out (a raster canvas only; others record it whole).
+    template <typename Body>
+    void withinKeep(Canvas &canvas, Body body)
+    {
+        auto *raster = dynamic_cast<RasterCanvas *>(&canvas);
+        if (Erased.isEmpty() || !raster) {
+            body();
+            return;
+        }
+        const QRegion saved = raster->clipRegion();
+        const QRegion clip = (saved.isEmpty() ? QRegion(Bounds()) : saved).subtracted(Erased);
+        if (!clip.isEmpty()) {
+            raster->setClipRegion(clip);
+            body();
+        }
+        raster->setClipRegion(saved);
+    }
 
 private:
     std::vector<QPoint> m_points;

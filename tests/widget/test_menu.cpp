@@ -73,6 +73,10 @@ const Item kExpected[] = {
     {1, "N26", "关于", 4, 10, "", false},
     {0, "More", "更多", 0, 0, "", true},
     {1, "Redo", "重做", 0, 0, "Ctrl+Y", false},
+    {1, "Eraser", "橡皮擦", 0, 0, "E", false},
+    {1, "Highlighter", "荧光笔", 0, 0, "H", false},
+    {1, "Laser", "激光笔", 0, 0, "L", false},
+    {1, "CopyScreen", "复制屏幕", 0, 0, "Ctrl+C", false},
     {1, "N36", "-", 0, 0, "", false},
     {1, "PrevPage", "上一页", 0, 0, "", false},
     {1, "NextPage", "下一页", 0, 0, "", false},
@@ -176,6 +180,7 @@ TEST_F(MenuTest, ToolItemsSetOnlyTheirToolAndFlag)
         {"N16", ToolPen, 0, false},   {"N23", ToolChain, -1, false},  {"Line", ToolLine, 1, false},
         {"Rectt", ToolRect, 1, false}, {"N18", ToolEllipse, 1, false}, {"N24", ToolArrow, -1, false},
         {"N19", ToolText, -1, true},   {"N34", ToolCapture, -1, false}, {"N14", ToolMove, -1, false},
+        {"Eraser", ToolEraser, -1, false}, {"Highlighter", ToolHighlighter, -1, false}, {"Laser", ToolLaser, -1, false},
     };
     for (const ToolCase &c : cases) {
         for (bool before : {false, true}) {

@@ -182,7 +182,7 @@ TEST_F(ScreenTest, SavingABoardWritesWhatTheScreenShows)
     dialogs.saveNames = {name};
 
     choose("N12");
-    EXPECT_EQ(dialogs.filters.join(QLatin1Char('\n')).toStdString(), "Bitmap images|*.bmp|bmp");
+    EXPECT_EQ(dialogs.filters.join(QLatin1Char('\n')).toStdString(), "Bitmap images|*.bmp|PNG images|*.png|bmp");
     EXPECT_TRUE(dialogs.errorBoxes.isEmpty());
     QImage saved(name, "BMP");
     ASSERT_FALSE(saved.isNull());

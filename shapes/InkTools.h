@@ -1,0 +1,100 @@
+// The eraser and the highlighter: tools that take ink away or lay see-through ink,
+// with the highlighter's stroke kind and the pure geometry of cutting a stroke.
+#pragma once
+
+#include "Unit.h"
+#include "scene/Host.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <QRegion>
+#include <unordered_set>
+#include <vector>
+
+// A freehand stroke of see-through marker ink: multiplied into what lies below, so
+// dark text stays dark, or on a dark board only brightening it.
+class UnitHighlight : public UnitStroke {
+public:
+    UnitHighlight();
+    void Draw(Canvas &canvas) override;
+    bool HitTest(int x, int y) const override;
+
+    bool Lighten = false;
+    // How wide the marker is for a pen of this width.
+    static int widthFor(int penWidth) { return std::max(12, 4 * penWidth); }
+};
+
+namespace InkGeometry {
+
+// What stays of a stroke where a round eraser passed: each piece keeps the stroke's own
+// points around its part (so its lines are drawn exactly as before) and the area it
+// must not paint: what was erased before, the eraser's disc, and the rest of a segment
+// it shares with the piece beside it.
+struct StrokePiece {
+    std::vector<QPoint> points;
+    QRegion erased;
+};
+// The disc the eraser covers, as pixels.
+QRegion disc(QPointF centre, double radius);
+// Cuts a stroke of the given points, erased area and pen width with the eraser;
+// `touched` tells whether it took any ink, and only then are pieces returned.
+std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &erased, int penWidth,
+                                   QPointF centre, double radius, bool &touched);
+// The same for the eraser moved in a straight line from one place to another.
+std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &erased, int penWidth,
+                                   QPointF from, QPointF to, double radius, bool &touched);
+// The pixels the eraser covers on its way from one place to another.
+QRegion sweep(QPointF from, QPointF to, double radius);
+
+// The lines a shape's outline is drawn along (a text shape has none: its box shows it).
+std::vector<std::vector<QPoint>> outline(const Unit &shape);
+
+// Whether a circle comes closer than `radius` to any of the polylines.
+bool reaches(const std::vector<std::vector<QPoint>> &lines, QPointF centre, double radius);
+
+} // namespace InkGeometry
+
+// Drags a round eraser over the page: strokes are cut where it passes, shapes it
+// touches go whole. The whole drag is one step of the page's history.
+class EraserTool : public ToolHandler {
+public:
+    ~EraserTool() override;
+    void Press(Host &host, int x, int y) override;
+    void Move(Host &host, TShiftState shift, int x, int y) override;
+    void Release(Host &host, int x, int y) override;
+    void Abandon(Host &host) override;
+    void Hover(Host &host, int x, int y) override;
+    void Leave(Host &host) override;
+    void PaintOver(Host &host, QPainter &painter, const QRect &area) override;
+
+    // The eraser's diameter for a pen of this width.
+    static int diameterFor(int penWidth) { return std::max(16, 3 * penWidth); }
+
+private:
+    // Everything the eraser meets on its way from one place to the next.
+    void eraseAt(Host &host, QPointF from, QPointF to);
+    void showCircle(Host &host, QPoint at);
+    QRect circleRect(Host &host) const;
+
+    bool m_active = false;
+    // The ring as it was at the press, oldest first: where each item taken out sat.
+    std::vector<Unit *> m_before;
+    // Items of the ring at the press that this drag took out; the drag owns them.
+    std::vector<Unit *> m_taken;
+    // Pieces this drag made that are still in the ring.
+    std::unordered_set<Unit *> m_pieces;
+    QPoint m_pos;
+    bool m_circleShown = false;
+};
+
+// The highlighter: a wide marker stroke, shown as it is drawn and an item at the release.
+class HighlighterTool : public ToolHandler {
+public:
+    void Press(Host &host, int x, int y) override;
+    void Move(Host &host, TShiftState shift, int x, int y) override;
+    void Release(Host &host, int x, int y) override;
+    void Abandon(Host &host) override;
+
+private:
+    UnitHighlight *m_stroke = nullptr;
+};

@@ -1,0 +1,109 @@
+// The laser pointer's trail: kept as timed points, drawn over the canvas by the window
+// and faded by age.
+#include "LaserTool.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <QPainter>
+#include <QWidget>
+
+LaserTool::LaserTool()
+{
+    m_now = [] {
+        static QElapsedTimer started;
+        if (!started.isValid())
+            started.start();
+        return started.elapsed();
+    };
+    m_timer.setInterval(16);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        if (m_host)
+            tick(*m_host);
+    });
+}
+
+QRegion LaserTool::area() const
+{
+    QRegion r;
+    const int pad = kDotRadius + 3;
+    for (std::size_t i = 0; i < m_trail.size(); ++i) {
+        const QPoint from = m_trail[i == 0 ? 0 : i - 1].at, to = m_trail[i].at;
+        r += QRect(from, to).normalized().adjusted(-pad, -pad, pad, pad);
+    }
+    return r;
+}
+
+void LaserTool::prune()
+{
+    const qint64 now = m_now();
+    while (!m_trail.empty() && now - m_trail.front().time >= kFadeMs)
+        m_trail.pop_front();
+}
+
+void LaserTool::add(Host &host, QPoint at)
+{
+    m_host = &host;
+    const QRegion before = area();
+    m_trail.push_back({at, m_now()});
+    prune();
+    if (QWidget *overlay = host.overlay())
+        overlay->update(before + area());
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void LaserTool::tick(Host &host)
+{
+    const QRegion before = area();
+    prune();
+    if (QWidget *overlay = host.overlay(); overlay && !before.isEmpty())
+        overlay->update(before);
+    if (m_trail.empty())
+        m_timer.stop();
+}
+
+void LaserTool::Press(Host &host, int x, int y)
+{
+    // A gesture of its own, so a drag does not fall through to another tool.
+    host.Pressed = true;
+    add(host, QPoint(x, y));
+}
+
+void LaserTool::Move(Host &host, TShiftState, int x, int y) { add(host, QPoint(x, y)); }
+void LaserTool::Release(Host &host, int x, int y) { add(host, QPoint(x, y)); }
+void LaserTool::Hover(Host &host, int x, int y) { add(host, QPoint(x, y)); }
+
+void LaserTool::Leave(Host &host)
+{
+    const QRegion before = area();
+    m_trail.clear();
+    m_timer.stop();
+    if (QWidget *overlay = host.overlay(); overlay && !before.isEmpty())
+        overlay->update(before);
+}
+
+void LaserTool::PaintOver(Host &, QPainter &painter, const QRect &paintArea)
+{
+    if (m_trail.empty() || !area().intersects(paintArea))
+        return;
+    const qint64 now = m_now();
+    const auto strength = [&](const Mark &m) { return std::clamp(1.0 - double(now - m.time) / kFadeMs, 0.0, 1.0); };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // The trail thins and fades towards its old end.
+    for (std::size_t i = 1; i < m_trail.size(); ++i) {
+        const double s = strength(m_trail[i - 1]);
+        if (s <= 0)
+            continue;
+        painter.setPen(QPen(QColor(255, 0, 0, int(200 * s)), 2 + 6 * s, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(m_trail[i - 1].at, m_trail[i].at);
+    }
+    const Mark &dot = m_trail.back();
+    const double s = strength(dot);
+    if (s > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 40, 40, int(255 * s)));
+        painter.drawEllipse(QPointF(dot.at), kDotRadius, kDotRadius);
+    }
+    painter.restore();
+}

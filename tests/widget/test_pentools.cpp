@@ -1,0 +1,203 @@
+// The eraser, highlighter and laser on a real overlay: keys and menu items, the laser's
+// trail painted over the canvas and gone after its time, and the PNG choice of save.
+#include "FormFixture.h"
+
+#include "shapes/InkTools.h"
+#include "shapes/LaserTool.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QWindow>
+
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString &text = QString(), bool autorep = false, ushort count = 1);
+
+namespace {
+
+int redPixels(const QImage &img, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            n += qRed(p) > 200 && qGreen(p) < 120 && qBlue(p) < 120;
+        }
+    return n;
+}
+
+QImage plain(const QImage &img)
+{
+    QImage out = img.convertToFormat(QImage::Format_RGB32);
+    out.setDevicePixelRatio(1);
+    return out;
+}
+
+} // namespace
+
+using PenToolsTest = FormTest;
+
+TEST_F(PenToolsTest, LaserTrailFadesAndIsNeverSavedOrKept)
+{
+    auto *laser = dynamic_cast<LaserTool *>(form->toolFor(ToolLaser));
+    ASSERT_TRUE(laser);
+    qint64 now = 1000;
+    laser->setClock([&] { return now; });
+    const QImage canvasBefore = form->canvasImage().copy();
+    const QImage shownBefore = plain(form->grab().toImage());
+    // The desktop picture has no strong red anywhere.
+    ASSERT_EQ(redPixels(shownBefore, QRect(50, 50, 400, 300)), 0);
+
+    form->menuAction("Laser")->trigger();
+    ASSERT_EQ(form->Tool, ToolLaser);
+    press(100, 100);
+    for (int i = 1; i <= 10; ++i) {
+        now += 16;
+        move(100 + 20 * i, 100 + 10 * i);
+    }
+    now += 16;
+    release(300, 200);
+
+    // The dot and its trail show in the window, over the canvas only.
+    const QImage shown = plain(form->grab().toImage());
+    EXPECT_GT(redPixels(shown, QRect(290, 190, 20, 20)), 50) << "no dot under the pointer";
+    EXPECT_GT(redPixels(shown, QRect(150, 110, 100, 80)), 50) << "no trail";
+    EXPECT_EQ(form->canvasImage(), canvasBefore);
+    EXPECT_EQ(form->Shapes->Count(), 0);
+    EXPECT_FALSE(form->scene().canUndo());
+
+    // A save while the trail shows has no trail in it.
+    QTemporaryDir tmp;
+    const QString name = tmp.filePath(QStringLiteral("during.bmp"));
+    dialogs.saveNames = {name};
+    form->menuAction("N12")->trigger();
+    const QImage saved(name);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(plain(saved), plain(canvasBefore));
+    EXPECT_EQ(plain(form->composedScreen()), plain(canvasBefore));
+
+    // Half a second later it is fading; 1.2 s after the pointer stopped, nothing is left.
+    now += 500;
+    laser->tick(*form);
+    EXPECT_LT(redPixels(plain(form->grab().toImage()), QRect(90, 90, 230, 130)), redPixels(shown, QRect(90, 90, 230, 130)));
+    now += 700;
+    laser->tick(*form);
+    EXPECT_FALSE(laser->showing());
+    EXPECT_EQ(plain(form->grab().toImage()), shownBefore);
+    EXPECT_EQ(form->canvasImage(), canvasBefore);
+}
+
+TEST_F(PenToolsTest, ChoosingAnotherToolTakesTheTrailAndTheCircleAway)
+{
+    auto *laser = dynamic_cast<LaserTool *>(form->toolFor(ToolLaser));
+    ASSERT_TRUE(laser);
+    laser->setClock([] { return qint64(0); }); // time stands still: only the tool change ends it
+    const QImage shownBefore = plain(form->grab().toImage());
+    form->menuAction("Laser")->trigger();
+    move(200, 200, Qt::NoButton);
+    move(240, 220, Qt::NoButton);
+    EXPECT_TRUE(laser->showing());
+    form->menuAction("Eraser")->trigger();
+    EXPECT_FALSE(laser->showing());
+    move(300, 300, Qt::NoButton);
+    EXPECT_NE(plain(form->grab().toImage()), shownBefore) << "the eraser shows no circle";
+    form->menuAction("N16")->trigger();
+    EXPECT_EQ(plain(form->grab().toImage()), shownBefore);
+}
+
+TEST_F(PenToolsTest, EraserDragThroughTheWindowIsOneUndoStep)
+{
+    drag(100, 200, 500, 200, 20);
+    form->menuAction("Rectt")->trigger();
+    drag(150, 300, 400, 400);
+    form->menuAction("Eraser")->trigger();
+    ASSERT_EQ(form->Tool, ToolEraser);
+    const QImage before = form->canvasImage().copy();
+    drag(300, 150, 300, 250, 10);
+    EXPECT_EQ(form->Shapes->Count(), 3); // two pieces and the rectangle
+    drag(150, 340, 200, 340, 4);         // over the rectangle's left side
+    EXPECT_EQ(form->Shapes->Count(), 2);
+    EXPECT_EQ(form->canvasImage(), fullRepaint());
+    form->menuAction("Delete")->trigger();
+    form->menuAction("Delete")->trigger();
+    EXPECT_EQ(form->Shapes->Count(), 2);
+    EXPECT_EQ(form->canvasImage(), before);
+}
+
+TEST_F(PenToolsTest, HighlighterStrokeIsAnItemThatUndoTakes)
+{
+    const QImage before = form->canvasImage().copy();
+    form->menuAction("Highlighter")->trigger();
+    drag(100, 200, 400, 260, 10);
+    ASSERT_EQ(form->Shapes->Count(), 1);
+    EXPECT_EQ(form->Shapes->Newest()->Kind, 5);
+    EXPECT_EQ(form->canvasImage(), fullRepaint());
+    form->menuAction("Delete")->trigger();
+    EXPECT_EQ(form->canvasImage(), before);
+}
+
+TEST_F(PenToolsTest, SaveWritesPngForAPngNameAndBmpOtherwise)
+{
+    drag(100, 200, 400, 260);
+    QTemporaryDir tmp;
+    const struct {
+        const char *name;
+        const char *magic;
+    } cases[] = {{"shot.png", "\x89PNG"}, {"shot.PNG", "\x89PNG"}, {"shot.bmp", "BM"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = tmp.filePath(QString::fromLatin1(c.name));
+        dialogs.saveNames = {name};
+        form->menuAction("N12")->trigger();
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.read(4).startsWith(c.magic));
+        f.close();
+        EXPECT_EQ(plain(QImage(name)), plain(form->composedScreen()));
+        QFile::remove(name);
+    }
+    EXPECT_TRUE(dialogs.errorBoxes.isEmpty());
+}
+
+// The new keys act while the overlay has the keyboard, and a focused text box keeps them.
+TEST_F(PenToolsTest, KeysChooseTheToolsOnlyWithoutAFocusedTextBox)
+{
+    form->setAttribute(Qt::WA_QuitOnClose, false);
+    form->show();
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    form->setFocus();
+    const auto key = [&](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        qt_handleKeyEvent(form->windowHandle(), QEvent::KeyPress, k, mods, k == Qt::Key_C ? QString() : QString(QChar(k).toLower()));
+        qt_handleKeyEvent(form->windowHandle(), QEvent::KeyRelease, k, mods);
+    };
+    const struct {
+        int key;
+        int tool;
+    } cases[] = {{Qt::Key_E, ToolEraser}, {Qt::Key_H, ToolHighlighter}, {Qt::Key_L, ToolLaser}};
+    for (const auto &c : cases) {
+        form->Tool = ToolPen;
+        key(c.key);
+        EXPECT_EQ(form->Tool, c.tool) << c.key;
+    }
+    QGuiApplication::clipboard()->clear();
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(plain(QGuiApplication::clipboard()->image()), plain(form->composedScreen()));
+    EXPECT_EQ(form->lastNotice(), QStringLiteral("屏幕已复制到剪贴板"));
+
+    auto *box = new QLineEdit(form.get());
+    box->setGeometry(100, 100, 200, 30);
+    box->show();
+    box->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    form->Tool = ToolPen;
+    QGuiApplication::clipboard()->clear();
+    for (const auto &c : cases)
+        key(c.key);
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(form->Tool, ToolPen);
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+    EXPECT_EQ(box->text(), QStringLiteral("ehl"));
+}
