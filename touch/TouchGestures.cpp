@@ -16,8 +16,9 @@ std::vector<TouchAction> TouchGestures::feed(const std::vector<TouchPoint> &poin
 {
     std::vector<TouchAction> out = tick(now);
     // Downs before moves before ups, so two fingers landing in one event count as
-    // landing together, whatever order the driver listed them in.
-    for (TouchPoint::State state : {TouchPoint::Pressed, TouchPoint::Moved, TouchPoint::Stationary, TouchPoint::Released})
+    // landing together, whatever order the driver listed them in. A stationary point
+    // did not move, whatever position came with it.
+    for (TouchPoint::State state : {TouchPoint::Pressed, TouchPoint::Moved, TouchPoint::Released})
         for (const TouchPoint &p : points) {
             if (p.state != state)
                 continue;
@@ -26,8 +27,9 @@ std::vector<TouchAction> TouchGestures::feed(const std::vector<TouchPoint> &poin
                 pointDown(p, now, out);
                 break;
             case TouchPoint::Moved:
-            case TouchPoint::Stationary:
                 pointMoved(p, out);
+                break;
+            case TouchPoint::Stationary:
                 break;
             case TouchPoint::Released:
                 pointUp(p, now, out);
