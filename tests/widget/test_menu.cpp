@@ -69,6 +69,7 @@ const Item kExpected[] = {
     {1, "N26", "关于", 4, 10, "", false},
     {0, "More", "更多", 0, 0, "", true},
     {1, "Redo", "重做", 0, 0, "Ctrl+Y", false},
+    {1, "Toolbar", "工具栏", 0, 0, "Ctrl+T", false},
     {0, "N21", "-", 0, 0, "", false},
     {0, "N1", "退出", 2, 6, "Ctrl+X", false},
 };
