@@ -3,12 +3,15 @@
 // finger draws, a palm is ignored, two and three fingers tap undo and redo.
 #include "FormFixture.h"
 
+#include "app/Toolbar.h"
 #include "capture/PicturePanel.h"
+#include "shapes/Unit.h"
 #include "touch/TouchClock.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPointingDevice>
+#include <QTabletEvent>
 #include <QTest>
 
 namespace {
@@ -205,6 +208,58 @@ TEST_F(Touch, LongPressOnAPicturePanelOpensTheMenuAndLeavesThePanel)
     touch().release(0, inside + QPoint(5, 3));
     EXPECT_EQ(panel->geometry(), before);
     EXPECT_EQ(form->Shapes->Count(), 0);
+}
+
+TEST_F(Touch, AFingerOnAToolbarButtonPressesItAndDrawsNothing)
+{
+    form->ToolbarClick();
+    ASSERT_TRUE(form->toolbar()->isVisible());
+    drag(100, 300, 300, 300);
+    ASSERT_EQ(form->Shapes->Count(), 1);
+    const QRect undo = form->toolbar()->button("Undo")->geometry().translated(form->toolbar()->pos());
+    touch().press(0, undo.center());
+    touch().release(0, undo.center());
+    EXPECT_EQ(form->Shapes->Count(), 0) << "the finger did not press the undo button";
+    EXPECT_FALSE(form->scene().canUndo()) << "the finger drew under the toolbar";
+}
+
+// A pen's tip and eraser end, as a tablet reports them.
+void sendTablet(TForm1 &form, const QPointingDevice &pen, QEvent::Type type, QPoint pos)
+{
+    const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
+    QTabletEvent e(type, &pen, pos, form.mapToGlobal(pos), type == QEvent::TabletRelease ? 0.0 : 0.5, 0, 0, 0, 0, 0,
+                   Qt::NoModifier, button, held);
+    QApplication::sendEvent(&form, &e);
+}
+
+TEST_F(Touch, PenTipDrawsWithThePenAndTheEraserEndDrawsNothing)
+{
+    const QPointingDevice tip(QStringLiteral("pen"), 901, QInputDevice::DeviceType::Stylus,
+                              QPointingDevice::PointerType::Pen, QInputDevice::Capability::Position, 1, 2);
+    const QPointingDevice eraser(QStringLiteral("eraser"), 902, QInputDevice::DeviceType::Stylus,
+                                 QPointingDevice::PointerType::Eraser, QInputDevice::Capability::Position, 1, 2);
+    form->RecttClick();
+    sendTablet(*form, tip, QEvent::TabletPress, {100, 100});
+    sendTablet(*form, tip, QEvent::TabletMove, {160, 130});
+    sendTablet(*form, tip, QEvent::TabletRelease, {160, 130});
+    ASSERT_EQ(form->Shapes->Count(), 1);
+    EXPECT_NE(dynamic_cast<UnitStroke *>(form->Shapes->Newest()), nullptr) << "the tip drew a rectangle";
+    EXPECT_EQ(form->Tool, ToolRect) << "the chosen tool stays for the mouse";
+
+    sendTablet(*form, eraser, QEvent::TabletPress, {300, 100});
+    sendTablet(*form, eraser, QEvent::TabletMove, {360, 130});
+    sendTablet(*form, eraser, QEvent::TabletRelease, {360, 130});
+    EXPECT_EQ(form->Shapes->Count(), 1);
+    EXPECT_TRUE(untouched(QRect(290, 90, 80, 50)));
+
+    // The tip held still opens the menu and leaves nothing.
+    sendTablet(*form, tip, QEvent::TabletPress, {500, 300});
+    sendTablet(*form, tip, QEvent::TabletMove, {503, 302});
+    clock.advance(600);
+    EXPECT_TRUE(menuShown());
+    sendTablet(*form, tip, QEvent::TabletRelease, {503, 302});
+    EXPECT_EQ(form->Shapes->Count(), 1);
 }
 
 } // namespace
