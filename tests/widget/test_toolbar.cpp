@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -122,8 +123,9 @@ TEST_F(ToolbarTest, EveryButtonDoesWhatItsMenuItemDoes)
         if (item && !item->menu())
             triggered.emplace(item, &QAction::triggered);
         QTest::mouseClick(b, Qt::LeftButton);
-        if (triggered)
+        if (triggered) {
             EXPECT_EQ(triggered->count(), 1) << entry.name << " did not trigger " << entry.menuItem;
+        }
         EXPECT_TRUE(c.after(*form)) << entry.name;
         EXPECT_NE(QApplication::focusWidget(), b) << entry.name << " took the keyboard";
         TearDown();
