@@ -2,6 +2,7 @@
 // handle, collapsing, and the settings file that remembers the side and the choice to show it.
 #include "Toolbar.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,6 +36,24 @@ const ToolbarEntry kToolbarTable[] = {
 const std::size_t kToolbarTableSize = sizeof(kToolbarTable) / sizeof(kToolbarTable[0]);
 
 namespace {
+
+// Keeps one choice in the settings file. A file that cannot be read as settings holds
+// nothing worth keeping: it is replaced by a fresh one, so later choices are kept again.
+void writeSetting(const QString &path, const QString &key, const QVariant &value)
+{
+    if (path.isEmpty())
+        return;
+    {
+        QSettings check(path, QSettings::IniFormat);
+        if (check.status() == QSettings::NoError) {
+            check.setValue(key, value);
+            return;
+        }
+    }
+    QFile::remove(path);
+    QSettings fresh(path, QSettings::IniFormat);
+    fresh.setValue(key, value);
+}
 
 constexpr int kRows = int((sizeof(kToolbarTable) / sizeof(kToolbarTable[0]) + Toolbar::kColumns - 1) / Toolbar::kColumns);
 constexpr int kWidth = Toolbar::kColumns * Toolbar::kButton + (Toolbar::kColumns + 1) * Toolbar::kGap;
@@ -268,10 +287,7 @@ void Toolbar::clicked(const ToolbarEntry &entry, QAbstractButton *b)
 void Toolbar::setSide(Side side)
 {
     m_side = side;
-    if (!m_settingsPath.isEmpty()) {
-        QSettings settings(m_settingsPath, QSettings::IniFormat);
-        settings.setValue(QStringLiteral("toolbar/side"), side == Left ? QStringLiteral("left") : QStringLiteral("right"));
-    }
+    writeSetting(m_settingsPath, QStringLiteral("toolbar/side"), side == Left ? QStringLiteral("left") : QStringLiteral("right"));
     layoutButtons();
     dock();
 }
@@ -395,10 +411,7 @@ std::optional<bool> Toolbar::savedShown(const QString &settingsPath)
 
 void Toolbar::saveShown(const QString &settingsPath, bool shown)
 {
-    if (settingsPath.isEmpty())
-        return;
-    QSettings settings(settingsPath, QSettings::IniFormat);
-    settings.setValue(QStringLiteral("toolbar/shown"), shown);
+    writeSetting(settingsPath, QStringLiteral("toolbar/shown"), shown);
 }
 
 std::optional<Toolbar::Side> Toolbar::savedSide(const QString &settingsPath)

@@ -209,6 +209,12 @@ TEST_F(ToolbarTest, MissingOrCorruptSettingsMeanDefaults)
         EXPECT_TRUE(bar().isHidden()) << bytes.toStdString();
         make(data, true);
         EXPECT_TRUE(bar().isVisible()) << bytes.toStdString();
+        // The teacher's next choices are kept all the same.
+        form->ToolbarClick();
+        bar().setSide(Toolbar::Left);
+        make(data, true);
+        EXPECT_TRUE(bar().isHidden()) << bytes.toStdString();
+        EXPECT_EQ(bar().side(), Toolbar::Left) << bytes.toStdString();
     }
     QFile::remove(data + QStringLiteral("quorvel.ini"));
     make(data, true);
