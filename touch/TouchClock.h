@@ -23,6 +23,7 @@ public:
     {
         m_elapsed.start();
         m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             if (m_wake)
                 std::exchange(m_wake, nullptr)();
