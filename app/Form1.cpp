@@ -18,6 +18,8 @@
 #include "scene/Scene.h"
 #include "scene/UnitLink.h"
 #include "shapes/Unit.h"
+#include "touch/TouchClock.h"
+#include "touch/TouchGestures.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -117,6 +119,7 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
             showNotice(QStringLiteral("投影屏幕已断开，批注已移到屏幕 %1").arg(to->name()));
         });
     });
+    setUpTouch(options);
 
     if (options.show) {
         WindowHints::showCoveringScreen(this);
@@ -259,6 +262,7 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    tearDownTouch();
     if (m_rollCall)
         m_rollCall->stop();
     // A gesture still open (the window closed mid-drag) frees what it made.
@@ -386,14 +390,18 @@ void TForm1::leaveEvent(QEvent *event)
 void TForm1::FormMouseDown(TMouseButton button, TShiftState, int x, int y)
 {
     if (button != mbLeft) {
-        if (PopupMenu1)
-            PopupMenu1->popup(mapToGlobal(QPoint(x, y)));
+        showMenuAt(QPoint(x, y), false);
         return;
     }
+    pressWith(Tool, x, y);
+}
+
+void TForm1::pressWith(int toolCode, int x, int y)
+{
     finishOpenGesture();
     LastX = x;
     LastY = y;
-    const auto tool = m_tools.find(Tool);
+    const auto tool = m_tools.find(toolCode);
     if (tool == m_tools.end())
         return;
     tool->second->Press(*this, x, y);

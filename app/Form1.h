@@ -13,12 +13,18 @@
 #include <QString>
 #include <QWidget>
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
 class QMenu;
 class QAction;
 class PageTurner;
+class QTabletEvent;
+class TouchClock;
+class TouchGestures;
+class Toolbar;
+struct TouchAction;
 class PicturePanel;
 class RollCall;
 class QScreen;
@@ -41,6 +47,10 @@ public:
         bool show = true;
         // The screen to cover. Null: the one under the pointer (X11), or the primary one.
         QScreen *screen = nullptr;
+        // The clock of touch gestures; null: the steady clock.
+        TouchClock *touchClock = nullptr;
+        // Whether a touch screen is present; unset: ask Qt's input devices.
+        std::optional<bool> touchScreen;
     };
 
     explicit TForm1(const Options &options);
@@ -126,6 +136,7 @@ public:
     void HighlighterClick();
     void LaserClick();
     void CopyScreenClick();
+    void ToolbarClick(); // show or hide the toolbar
     void N22Click(); // help
     void N26Click(); // about
     void N1Click();  // exit
@@ -151,6 +162,14 @@ public:
     // Pen width of a width item, for the menu and its tests.
     void setPenWidth(int width, const char *item);
 
+    // ---- touch panels (Form1Touch.cpp) ----
+    // Opens the command menu at a point of the overlay; opened by touch, its items are
+    // tall enough for a finger.
+    void showMenuAt(const QPoint &pos, bool byTouch);
+    Toolbar *toolbar() const { return m_toolbar; }
+    // The settings file in the data folder (empty without one).
+    QString settingsPath() const;
+
 signals:
     void closed();
 
@@ -164,8 +183,19 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void leaveEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+    void tabletEvent(QTabletEvent *event) override;
 
 private:
+    // Touch panels (Form1Touch.cpp).
+    void setUpTouch(const Options &options);
+    void tearDownTouch();
+    void touchActions(const std::vector<TouchAction> &actions);
+    void armTouchWake();
+    void touchTakeBack();
+    // The primary button's press with the tool of `toolCode`.
+    void pressWith(int toolCode, int x, int y);
+
     void FormCreate();
     void FormDestroy();
     void buildMenu();
@@ -208,4 +238,15 @@ private:
     bool m_destroyed = false;
     std::unique_ptr<PageTurner> m_pageTurner;
     bool m_desktopMode = false;
+
+    // Touch panels: the gesture machine, its clock, the toolbar, and where the
+    // drawing touch went (a picture panel, or the overlay with which tool).
+    std::unique_ptr<TouchGestures> m_touch;
+    std::unique_ptr<TouchClock> m_ownTouchClock;
+    TouchClock *m_touchClock = nullptr;
+    Toolbar *m_toolbar = nullptr;
+    QPointer<PicturePanel> m_touchPanel;
+    QPoint m_touchStart; // where the drawing touch went down, in overlay pixels
+    int m_touchTool = 0; // 0: the current tool; -1: a picture panel
+    bool m_touchDown = false;
 };

@@ -23,9 +23,11 @@
 
 namespace {
 
-// The menu's style: the platform style with 32-pixel item icons.
+// The menu's style: the platform style with 32-pixel item icons. Opened by touch, its
+// items are at least minItemHeight tall, enough for a finger.
 class MenuIconStyle : public QProxyStyle {
 public:
+    explicit MenuIconStyle(int minItemHeight = 0) : m_minItemHeight(minItemHeight) {}
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
     {
         if (metric == PM_SmallIconSize)
@@ -66,6 +68,18 @@ public:
 
 private:
     static constexpr int kCheckMargin = 4;
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (type == CT_MenuItem && item && item->menuItemType != QStyleOptionMenuItem::Separator)
+            s.setHeight(std::max(s.height(), m_minItemHeight));
+        return s;
+    }
+
+private:
+    int m_minItemHeight;
 };
 
 // While a text box has the focus, the window's shortcut keys belong to it: Ctrl+Z and
@@ -145,6 +159,7 @@ const MenuEntry kMenuTable[] = {
     {"NextPage", "下一页", 1, 0, -1, "", &TForm1::NextPageClick},
     {"DesktopMode", "桌面模式", 1, 0, -1, "Ctrl+D", &TForm1::DesktopModeClick},
     {"SwitchScreen", "切换屏幕", 1, 0, -1, "Ctrl+Tab", &TForm1::SwitchScreenClick},
+    {"Toolbar", "工具栏", 1, 0, -1, "Ctrl+T", &TForm1::ToolbarClick, MenuCheckable | MenuOwnsCheck},
     {"N21", "-", 0, 0, -1, "", nullptr},
     {"N1", "退出", 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
 };
@@ -216,9 +231,14 @@ void TForm1::buildMenu()
     // Icons show at 32x32 in the menu and every submenu.
     auto *style = new MenuIconStyle;
     style->setParent(PopupMenu1);
+    style->setObjectName(QStringLiteral("MenuStyle"));
     PopupMenu1->setStyle(style);
     for (QMenu *m : PopupMenu1->findChildren<QMenu *>())
         m->setStyle(style);
+    // The same with items tall enough for a finger, for a menu opened by touch.
+    auto *touchStyle = new MenuIconStyle(40);
+    touchStyle->setParent(PopupMenu1);
+    touchStyle->setObjectName(QStringLiteral("TouchMenuStyle"));
     installEventFilter(new TextBoxKeys(this));
 }
 

@@ -82,6 +82,7 @@ const Item kExpected[] = {
     {1, "NextPage", "下一页", 0, 0, "", false},
     {1, "DesktopMode", "桌面模式", 0, 0, "Ctrl+D", false},
     {1, "SwitchScreen", "切换屏幕", 0, 0, "Ctrl+Tab", false},
+    {1, "Toolbar", "工具栏", 0, 0, "Ctrl+T", false},
     {0, "N21", "-", 0, 0, "", false},
     {0, "N1", "退出", 2, 6, "Ctrl+X", false},
 };

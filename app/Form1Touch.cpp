@@ -1,0 +1,309 @@
+// The overlay on a touch panel: touch points and a pen's tablet events go through the
+// gesture machine, whose answers become the primary button's steps, the menu, undo and
+// redo; and the floating toolbar with its "工具栏" command.
+#include "Form1.h"
+#include "Toolbar.h"
+
+#include "capture/PicturePanel.h"
+#include "scene/Scene.h"
+#include "touch/TouchClock.h"
+#include "touch/TouchGestures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QInputDevice>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QStyle>
+#include <QTabletEvent>
+#include <QTouchEvent>
+
+namespace {
+// The pen's tip goes through the machine as a touch point of its own.
+constexpr int kPenTipId = -100;
+
+bool hasTouchScreen()
+{
+    for (const QInputDevice *device : QInputDevice::devices())
+        if (device->type() == QInputDevice::DeviceType::TouchScreen)
+            return true;
+    return false;
+}
+
+TouchPoint::State stateOf(QEventPoint::State state)
+{
+    switch (state) {
+    case QEventPoint::Pressed:
+        return TouchPoint::Pressed;
+    case QEventPoint::Released:
+        return TouchPoint::Released;
+    case QEventPoint::Updated:
+        return TouchPoint::Moved;
+    default:
+        return TouchPoint::Stationary;
+    }
+}
+} // namespace
+
+QString TForm1::settingsPath() const
+{
+    return ExeDir.isEmpty() ? QString() : ExeDir + QStringLiteral("quorvel.ini");
+}
+
+void TForm1::setUpTouch(const Options &options)
+{
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    m_touch = std::make_unique<TouchGestures>();
+    if (options.touchClock) {
+        m_touchClock = options.touchClock;
+    } else {
+        m_ownTouchClock = std::make_unique<SteadyTouchClock>();
+        m_touchClock = m_ownTouchClock.get();
+    }
+
+    Toolbar::Commands commands;
+    commands.run = [this](const char *item) {
+        if (QAction *a = menuAction(item))
+            a->trigger();
+    };
+    commands.setPenColour = [this](QRgb rgb) {
+        interruptRollCall();
+        canvas().Pen.Color = fromQColor(QColor::fromRgb(rgb));
+    };
+    commands.popup = [this](const char *item, const QPoint &global) {
+        QAction *a = item ? menuAction(item) : nullptr;
+        QMenu *menu = a && a->menu() ? a->menu() : PopupMenu1;
+        showMenuAt(mapFromGlobal(global), true);
+        if (menu != PopupMenu1) {
+            PopupMenu1->hide();
+            menu->popup(global);
+        }
+    };
+    m_toolbar = new Toolbar(this, commands, settingsPath());
+    // Shown at start on a touch screen; after that the teacher's last choice wins.
+    const bool touchScreen = options.touchScreen ? *options.touchScreen : hasTouchScreen();
+    const bool shown = Toolbar::savedShown(settingsPath()).value_or(touchScreen);
+    m_toolbar->setVisible(shown);
+    if (QAction *a = menuAction("Toolbar"))
+        a->setChecked(shown);
+}
+
+void TForm1::tearDownTouch()
+{
+    if (m_touchClock)
+        m_touchClock->cancelWake();
+}
+
+void TForm1::ToolbarClick()
+{
+    const bool shown = m_toolbar->isHidden();
+    m_toolbar->setVisible(shown);
+    if (QAction *a = menuAction("Toolbar"))
+        a->setChecked(shown);
+    Toolbar::saveShown(settingsPath(), shown);
+}
+
+void TForm1::showMenuAt(const QPoint &pos, bool byTouch)
+{
+    if (!PopupMenu1)
+        return;
+    // Two styles are made with the menu; switching makes the menu measure its items again.
+    auto *style = PopupMenu1->findChild<QStyle *>(byTouch ? QStringLiteral("TouchMenuStyle") : QStringLiteral("MenuStyle"));
+    if (style) {
+        if (PopupMenu1->style() != style)
+            PopupMenu1->setStyle(style);
+        for (QMenu *m : PopupMenu1->findChildren<QMenu *>())
+            if (m->style() != style)
+                m->setStyle(style);
+    }
+    PopupMenu1->popup(mapToGlobal(pos));
+}
+
+bool TForm1::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        break;
+    default:
+        return QWidget::event(e);
+    }
+    auto *t = static_cast<QTouchEvent *>(e);
+    // A touch pad moves the mouse pointer; only a touch screen is handled here.
+    if (t->device() && t->device()->type() != QInputDevice::DeviceType::TouchScreen)
+        return QWidget::event(e);
+    if (e->type() == QEvent::TouchCancel) {
+        touchActions(m_touch->cancel());
+        armTouchWake();
+        return true;
+    }
+    if (e->type() == QEvent::TouchBegin) {
+        if (!m_touch->idle())
+            touchActions(m_touch->cancel());
+        if (t->points().isEmpty())
+            return true;
+        // A touch that lands on the toolbar or a text box belongs to it: ignored here,
+        // Qt turns it into a mouse click there. A picture panel gets the finger's steps.
+        QWidget *child = childAt(t->points().front().position().toPoint());
+        auto *panel = qobject_cast<PicturePanel *>(child);
+        if (child && !panel) {
+            e->ignore();
+            return true;
+        }
+        m_touchPanel = panel;
+        m_touchTool = panel ? -1 : 0;
+    }
+    std::vector<TouchPoint> points;
+    for (const QEventPoint &p : t->points())
+        points.push_back({p.id(), p.position().toPoint(), stateOf(p.state())});
+    touchActions(m_touch->feed(points, m_touchClock->now()));
+    armTouchWake();
+    e->accept();
+    return true;
+}
+
+void TForm1::tabletEvent(QTabletEvent *e)
+{
+    const QPoint pos = e->position().toPoint();
+    TouchPoint::State state;
+    switch (e->type()) {
+    case QEvent::TabletPress:
+        state = TouchPoint::Pressed;
+        break;
+    case QEvent::TabletMove:
+        state = TouchPoint::Moved;
+        break;
+    case QEvent::TabletRelease:
+        state = TouchPoint::Released;
+        break;
+    default:
+        e->ignore();
+        return;
+    }
+    // Hovering, or a pen over a panel, a text box or the toolbar: Qt makes mouse events
+    // of it for whatever is under the pen.
+    if ((state == TouchPoint::Moved && !m_touchDown) || (state == TouchPoint::Pressed && childAt(pos))) {
+        e->ignore();
+        return;
+    }
+    if (e->pointerType() == QPointingDevice::PointerType::Eraser) {
+        // ERASER HOOK: the eraser end is meant to drive the eraser tool the way the tip
+        // drives the pen below (m_touchTool = the eraser's tool code on the press). Until
+        // that tool exists the eraser end is taken here so that it draws nothing.
+        e->accept();
+        return;
+    }
+    if (state == TouchPoint::Pressed) {
+        if (!m_touch->idle())
+            touchActions(m_touch->cancel());
+        m_touchPanel = nullptr;
+        m_touchTool = ToolPen;
+    }
+    touchActions(m_touch->feed({{kPenTipId, pos, state}}, m_touchClock->now()));
+    armTouchWake();
+    e->accept();
+}
+
+void TForm1::armTouchWake()
+{
+    if (const auto when = m_touch->deadline()) {
+        m_touchClock->wakeAt(*when, [this] {
+            touchActions(m_touch->tick(m_touchClock->now()));
+            armTouchWake();
+        });
+    } else {
+        m_touchClock->cancelWake();
+    }
+}
+
+void TForm1::touchActions(const std::vector<TouchAction> &actions)
+{
+    for (const TouchAction &a : actions) {
+        const int x = a.pos.x(), y = a.pos.y();
+        const bool onPanel = m_touchTool == -1;
+        const QPoint inPanel = m_touchPanel ? m_touchPanel->mapFrom(this, a.pos) : QPoint();
+        switch (a.kind) {
+        case TouchAction::Press:
+            m_touchDown = true;
+            m_touchStart = a.pos;
+            if (onPanel) {
+                if (m_touchPanel)
+                    Image0MouseDown(m_touchPanel, mbLeft, ssLeft, inPanel.x(), inPanel.y());
+                break;
+            }
+            // As a click does: a touch outside a text box gives the keyboard back.
+            if (QWidget *focus = QApplication::focusWidget(); focus && focus != this && isAncestorOf(focus))
+                setFocus(Qt::OtherFocusReason);
+            pressWith(m_touchTool ? m_touchTool : Tool, x, y);
+            break;
+        case TouchAction::Move:
+            if (!m_touchDown)
+                break;
+            if (!onPanel)
+                FormMouseMove(ssLeft, x, y);
+            else if (m_touchPanel)
+                Image0MouseMove(m_touchPanel, ssLeft, inPanel.x(), inPanel.y());
+            break;
+        case TouchAction::Release:
+            if (!m_touchDown)
+                break;
+            m_touchDown = false;
+            if (!onPanel)
+                FormMouseUp(mbLeft, 0, x, y);
+            else if (m_touchPanel)
+                Image0MouseUp(m_touchPanel, mbLeft, 0, inPanel.x(), inPanel.y());
+            break;
+        case TouchAction::TakeBack:
+            touchTakeBack();
+            break;
+        case TouchAction::Menu:
+            showMenuAt(a.pos, true);
+            break;
+        case TouchAction::Undo:
+        case TouchAction::Redo:
+            if (QAction *action = menuAction(a.kind == TouchAction::Undo ? "Delete" : "Redo"))
+                action->trigger();
+            break;
+        }
+    }
+}
+
+void TForm1::touchTakeBack()
+{
+    if (!m_touchDown)
+        return;
+    m_touchDown = false;
+    if (m_touchTool == -1) {
+        // A panel nudged by the held finger goes back where it was.
+        if (m_touchPanel) {
+            const QPoint start = m_touchPanel->mapFrom(this, m_touchStart);
+            Image0MouseMove(m_touchPanel, ssLeft, start.x(), start.y());
+            Image0MouseUp(m_touchPanel, mbLeft, 0, start.x(), start.y());
+        }
+        return;
+    }
+    if (!(Pressed || PenDown))
+        return;
+    // The gesture goes back to where it began (a shape being moved returns), then the
+    // tool drops what it made; nothing becomes a step of the page.
+    FormMouseMove(ssLeft, m_touchStart.x(), m_touchStart.y());
+    if (m_gesture == m_tools[ToolCapture].get()) {
+        // A region of no size captures nothing; the release takes its outline away and
+        // puts the pen back to plain drawing.
+        FormMouseUp(mbLeft, 0, m_touchStart.x(), m_touchStart.y());
+        return;
+    }
+    ToolHandler *tool = m_gesture;
+    m_gesture = nullptr;
+    const QPointer<QLineEdit> box = EditBox;
+    if (tool)
+        tool->Abandon(*this);
+    if (!box)
+        EditBox = nullptr;
+    Pressed = false;
+    PenDown = false;
+    m_scene->Repaint();
+}

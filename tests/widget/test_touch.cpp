@@ -1,0 +1,265 @@
+// The overlay under a finger: synthetic touch events from a touch screen, with the
+// gesture clock moved by hand. A long press opens the menu and leaves nothing, one
+// finger draws, a palm is ignored, two and three fingers tap undo and redo.
+#include "FormFixture.h"
+
+#include "app/Toolbar.h"
+#include "capture/PicturePanel.h"
+#include "shapes/Unit.h"
+#include "touch/TouchClock.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointingDevice>
+#include <QTabletEvent>
+#include <QTest>
+
+namespace {
+
+// Time moves only when the test says so.
+class ManualClock : public TouchClock {
+public:
+    long long now() override { return m_now; }
+    void wakeAt(long long when, std::function<void()> wake) override
+    {
+        m_when = when;
+        m_wake = std::move(wake);
+    }
+    void cancelWake() override { m_wake = nullptr; }
+    void advance(long long ms)
+    {
+        m_now += ms;
+        if (m_wake && m_now >= m_when)
+            std::exchange(m_wake, nullptr)();
+    }
+
+private:
+    long long m_now = 1000;
+    long long m_when = 0;
+    std::function<void()> m_wake;
+};
+
+QPointingDevice *touchScreen()
+{
+    static QPointingDevice *device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    return device;
+}
+
+class Touch : public FormTest {
+protected:
+    void SetUp() override
+    {
+        TForm1::Options o;
+        o.background = testBackground(screenSize());
+        o.dialogs = &dialogs;
+        o.show = true;
+        o.touchClock = &clock;
+        o.touchScreen = false;
+        form = std::make_unique<TForm1>(o);
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (form && form->PopupMenu1)
+            form->PopupMenu1->hide();
+        FormTest::TearDown();
+    }
+
+    QTest::QTouchEventWidgetSequence touch() { return QTest::touchEvent(form.get(), touchScreen()); }
+    // Whether the canvas shows the background everywhere in the area.
+    bool untouched(const QRect &area)
+    {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (pixel(x, y) != bg(x, y))
+                    return false;
+        return true;
+    }
+    bool menuShown() const { return form->PopupMenu1->isVisible(); }
+
+    ManualClock clock;
+};
+
+TEST_F(Touch, LongPressOpensTheMenuWithTallItemsAndLeavesNoInk)
+{
+    touch().press(0, QPoint(200, 200));
+    clock.advance(200);
+    touch().move(0, QPoint(205, 204)); // a finger is never quite still
+    EXPECT_FALSE(untouched(QRect(195, 195, 20, 20))) << "the stroke should show at once";
+    clock.advance(399);
+    EXPECT_FALSE(menuShown());
+    clock.advance(1);
+    ASSERT_TRUE(menuShown());
+    // Qt may nudge a popup by a few pixels; the finger is at its corner.
+    EXPECT_LE((form->PopupMenu1->pos() - form->mapToGlobal(QPoint(205, 204))).manhattanLength(), 12)
+        << "the menu opens at the finger";
+    for (const char *item : {"N4", "N15", "N1"})
+        EXPECT_GE(form->PopupMenu1->actionGeometry(form->menuAction(item)).height(), 40) << item;
+    touch().release(0, QPoint(205, 204));
+    EXPECT_EQ(form->Shapes->Count(), 0);
+    EXPECT_FALSE(form->scene().canUndo());
+    EXPECT_FALSE(form->PenDown);
+    EXPECT_TRUE(untouched(QRect(190, 190, 30, 30)));
+
+    // The secondary button opens the menu with its ordinary items again.
+    form->PopupMenu1->hide();
+    press(300, 300, Qt::RightButton);
+    release(300, 300, Qt::RightButton);
+    ASSERT_TRUE(menuShown());
+    EXPECT_LT(form->PopupMenu1->actionGeometry(form->menuAction("N1")).height(), 40);
+}
+
+TEST_F(Touch, LongPressWithTheRectangleToolLeavesNoShape)
+{
+    form->RecttClick();
+    touch().press(0, QPoint(200, 200));
+    touch().move(0, QPoint(205, 205));
+    clock.advance(600);
+    ASSERT_TRUE(menuShown());
+    touch().release(0, QPoint(205, 205));
+    EXPECT_EQ(form->Shapes->Count(), 0);
+    EXPECT_FALSE(form->scene().canUndo());
+    EXPECT_FALSE(form->Pressed);
+}
+
+TEST_F(Touch, ShortTouchWithMovementDraws)
+{
+    touch().press(0, QPoint(100, 100));
+    clock.advance(30);
+    touch().move(0, QPoint(140, 100));
+    clock.advance(30);
+    touch().move(0, QPoint(180, 120));
+    clock.advance(30);
+    touch().release(0, QPoint(180, 120));
+    clock.advance(1000);
+    EXPECT_FALSE(menuShown());
+    EXPECT_EQ(form->Shapes->Count(), 1);
+    EXPECT_TRUE(form->scene().canUndo());
+    EXPECT_EQ(pixel(120, 100), qRgb(0, 0, 255)) << "blue ink along the stroke";
+}
+
+TEST_F(Touch, LateSecondTouchDuringAStrokeChangesNothing)
+{
+    touch().press(0, QPoint(100, 100));
+    clock.advance(40);
+    touch().move(0, QPoint(130, 100));
+    clock.advance(200);
+    // The palm lands, slides and lifts while the finger keeps drawing.
+    touch().stationary(0).press(1, QPoint(400, 400));
+    clock.advance(20);
+    touch().move(0, QPoint(160, 100)).move(1, QPoint(460, 420));
+    clock.advance(20);
+    touch().stationary(0).release(1, QPoint(460, 420));
+    clock.advance(20);
+    touch().release(0, QPoint(160, 100));
+    EXPECT_EQ(form->Shapes->Count(), 1);
+    EXPECT_TRUE(untouched(QRect(380, 380, 100, 60))) << "the palm drew";
+    EXPECT_EQ(pixel(150, 100), qRgb(0, 0, 255)) << "the finger's stroke went on";
+    form->DeleteClick();
+    EXPECT_EQ(form->Shapes->Count(), 0);
+    EXPECT_FALSE(form->scene().canUndo()) << "the palm made a step of its own";
+}
+
+TEST_F(Touch, TwoFingerTapUndoesThreeFingerTapRedoes)
+{
+    drag(100, 300, 300, 300);
+    ASSERT_EQ(form->Shapes->Count(), 1);
+
+    touch().press(0, QPoint(500, 200));
+    clock.advance(60);
+    touch().stationary(0).press(1, QPoint(600, 200));
+    clock.advance(100);
+    touch().release(0, QPoint(500, 200)).release(1, QPoint(602, 201));
+    EXPECT_EQ(form->Shapes->Count(), 0) << "two fingers undo the stroke";
+    EXPECT_TRUE(form->scene().canRedo());
+    EXPECT_TRUE(untouched(QRect(480, 180, 140, 40))) << "the first finger left ink";
+
+    clock.advance(500);
+    touch().press(0, QPoint(500, 200)).press(1, QPoint(550, 200)).press(2, QPoint(600, 200));
+    clock.advance(120);
+    touch().release(0, QPoint(500, 200)).release(1, QPoint(550, 200)).release(2, QPoint(600, 200));
+    EXPECT_EQ(form->Shapes->Count(), 1) << "three fingers redo it";
+    EXPECT_EQ(pixel(200, 300), qRgb(0, 0, 255));
+    EXPECT_FALSE(menuShown());
+}
+
+TEST_F(Touch, SlowTwoFingerTapDoesNotUndo)
+{
+    drag(100, 300, 300, 300);
+    touch().press(0, QPoint(500, 200)).press(1, QPoint(600, 200));
+    clock.advance(400);
+    touch().release(0, QPoint(500, 200)).release(1, QPoint(600, 200));
+    EXPECT_EQ(form->Shapes->Count(), 1);
+    EXPECT_FALSE(menuShown()) << "two fingers held never open the menu";
+}
+
+TEST_F(Touch, LongPressOnAPicturePanelOpensTheMenuAndLeavesThePanel)
+{
+    form->N34Click();
+    drag(10, 10, 110, 90);
+    ASSERT_EQ(form->Panels.size(), 1u);
+    PicturePanel *panel = form->Panels.front();
+    const QRect before = panel->geometry();
+    const QPoint inside = before.center();
+    touch().press(0, inside);
+    touch().move(0, inside + QPoint(5, 3));
+    clock.advance(600);
+    EXPECT_TRUE(menuShown());
+    touch().release(0, inside + QPoint(5, 3));
+    EXPECT_EQ(panel->geometry(), before);
+    EXPECT_EQ(form->Shapes->Count(), 0);
+}
+
+TEST_F(Touch, AFingerOnAToolbarButtonPressesItAndDrawsNothing)
+{
+    form->ToolbarClick();
+    ASSERT_TRUE(form->toolbar()->isVisible());
+    drag(100, 300, 300, 300);
+    ASSERT_EQ(form->Shapes->Count(), 1);
+    const QRect undo = form->toolbar()->button("Undo")->geometry().translated(form->toolbar()->pos());
+    touch().press(0, undo.center());
+    touch().release(0, undo.center());
+    EXPECT_EQ(form->Shapes->Count(), 0) << "the finger did not press the undo button";
+    EXPECT_FALSE(form->scene().canUndo()) << "the finger drew under the toolbar";
+}
+
+// A pen's tip and eraser end, as a tablet reports them.
+void sendTablet(TForm1 &form, const QPointingDevice &pen, QEvent::Type type, QPoint pos)
+{
+    const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
+    QTabletEvent e(type, &pen, pos, form.mapToGlobal(pos), type == QEvent::TabletRelease ? 0.0 : 0.5, 0, 0, 0, 0, 0,
+                   Qt::NoModifier, button, held);
+    QApplication::sendEvent(&form, &e);
+}
+
+TEST_F(Touch, PenTipDrawsWithThePenAndTheEraserEndDrawsNothing)
+{
+    const QPointingDevice tip(QStringLiteral("pen"), 901, QInputDevice::DeviceType::Stylus,
+                              QPointingDevice::PointerType::Pen, QInputDevice::Capability::Position, 1, 2);
+    const QPointingDevice eraser(QStringLiteral("eraser"), 902, QInputDevice::DeviceType::Stylus,
+                                 QPointingDevice::PointerType::Eraser, QInputDevice::Capability::Position, 1, 2);
+    form->RecttClick();
+    sendTablet(*form, tip, QEvent::TabletPress, {100, 100});
+    sendTablet(*form, tip, QEvent::TabletMove, {160, 130});
+    sendTablet(*form, tip, QEvent::TabletRelease, {160, 130});
+    ASSERT_EQ(form->Shapes->Count(), 1);
+    EXPECT_NE(dynamic_cast<UnitStroke *>(form->Shapes->Newest()), nullptr) << "the tip drew a rectangle";
+    EXPECT_EQ(form->Tool, ToolRect) << "the chosen tool stays for the mouse";
+
+    sendTablet(*form, eraser, QEvent::TabletPress, {300, 100});
+    sendTablet(*form, eraser, QEvent::TabletMove, {360, 130});
+    sendTablet(*form, eraser, QEvent::TabletRelease, {360, 130});
+    EXPECT_EQ(form->Shapes->Count(), 1);
+    EXPECT_TRUE(untouched(QRect(290, 90, 80, 50)));
+
+    // The tip held still opens the menu and leaves nothing.
+    sendTablet(*form, tip, QEvent::TabletPress, {500, 300});
+    sendTablet(*form, tip, QEvent::TabletMove, {503, 302});
+    clock.advance(600);
+    EXPECT_TRUE(menuShown());
+    sendTablet(*form, tip, QEvent::TabletRelease, {503, 302});
+    EXPECT_EQ(form->Shapes->Count(), 1);
+}
+
+} // namespace
