@@ -83,15 +83,19 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr)
     // The snapshot is taken before the window appears; the canvas starts as the same
     // picture, so the screen looks unchanged when the overlay is shown.
     Background = options.background;
+    QString grabProblem;
     if (Background.isNull()) {
         Background = grabPrimaryScreen();
-        if (Background.isNull())
+        grabProblem = screenGrabProblem();
+        if (Background.isNull() && grabProblem.isEmpty())
             std::fprintf(stderr, "quorvel: the screen could not be captured; starting with a black background\n");
     }
     const QSize deviceSize = (QSizeF(geometry.size()) * ratio).toSize();
     if (Background.isNull() || Background.size() != deviceSize) {
         QImage fitted(deviceSize, QImage::Format_RGB32);
-        fitted.fill(Qt::black);
+        // Where the desktop refused its picture the ground is the white board, so that
+        // nothing black ever passes for the desktop, not even after "清除屏幕".
+        fitted.fill(Background.isNull() && !grabProblem.isEmpty() ? Qt::white : Qt::black);
         if (!Background.isNull()) {
             QPainter p(&fitted);
             p.drawImage(0, 0, Background);
@@ -125,6 +129,12 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr)
         // Without a window manager nobody else gives the window the keyboard.
         raise();
         activateWindow();
+    }
+    // The desktop gave no picture and the teacher can do something about it: start on
+    // the whiteboard, so the overlay is still useful as a board, and say what is missing.
+    if (!grabProblem.isEmpty()) {
+        N15Click();
+        m_dialogs->messageBox(grabProblem, QStringLiteral("无法截取屏幕"));
     }
 }
 

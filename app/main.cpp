@@ -69,18 +69,18 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    // The grab starts first, so it overlaps with the display check and the start of the
-    // application; without a display it simply finds none.
+    choosePlatform();
+    // On X the grab starts first, so it overlaps with the display check and the start
+    // of the application; without a display it simply finds none. On Wayland the portal
+    // request goes out as soon as the application object can send it.
     startScreenGrab();
     QString why;
     if (!displayAvailable(why)) {
         std::fprintf(stderr, "quorvel: %s\n", qPrintable(why));
         return 1;
     }
-
     Application app(argc, argv);
+    startScreenGrab();
     // The classroom texts ask for these face names; map them to common CJK faces in
     // case the system has no alias for them.
     for (const QString &name : {QStringLiteral("黑体"), QStringLiteral("宋体")})

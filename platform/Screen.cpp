@@ -1,8 +1,13 @@
-// Screen grab, display check and the pen cursor.
+// Screen grab (X shared memory, or the desktop portal on Wayland), display check and
+// the pen cursor.
 #include "Screen.h"
+#include "Portal.h"
 #include "ScreenShm.h"
 
+#include <QApplication>
 #include <QBitmap>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -12,7 +17,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #ifdef QUORVEL_HAVE_X11
 #include <X11/Xlib.h>
@@ -222,13 +231,27 @@ QImage grabRootWithShm(Display *dpy, QRect area)
 
 namespace {
 
+// Set when the X server turned out to be XWayland, whose root window shows nothing of
+// the Wayland desktop around it.
+std::atomic<bool> g_xwayland{false};
+
+bool isXWayland(Display *dpy)
+{
+    int opcode, event, error;
+    return dpy && XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error);
+}
+
 // The whole root window, grabbed on a connection of its own.
 QImage grabRootOnOwnConnection()
 {
     Display *dpy = XOpenDisplay(nullptr);
     if (!dpy)
         return {};
-    QImage shot = grabRootWithShm(dpy, QRect());
+    QImage shot;
+    if (isXWayland(dpy))
+        g_xwayland = true;
+    else
+        shot = grabRootWithShm(dpy, QRect());
     XCloseDisplay(dpy);
     return shot;
 }
@@ -257,8 +280,107 @@ QImage shareArea(const QImage &whole, const QRect &area)
 } // namespace
 #endif
 
+namespace {
+
+enum class GrabPath { XShm, Portal, Qt };
+
+// The one place that decides how the screen is read: by the platform Qt runs on, and
+// on X by whether the server is XWayland (then only the portal sees the desktop).
+GrabPath grabPathFor(const QString &platform, bool xwayland)
+{
+    if (platform == QLatin1String("wayland") || platform.startsWith(QLatin1String("wayland-")))
+        return GrabPath::Portal;
+    if (platform == QLatin1String("xcb"))
+        return xwayland ? GrabPath::Portal : GrabPath::XShm;
+    return GrabPath::Qt;
+}
+
+std::unique_ptr<PortalScreenshot> &pendingPortal()
+{
+    static std::unique_ptr<PortalScreenshot> request;
+    return request;
+}
+
+void startPortalGrab()
+{
+    if (pendingPortal())
+        return;
+    pendingPortal() = std::make_unique<PortalScreenshot>(QDBusConnection::sessionBus());
+    pendingPortal()->start();
+}
+
+QString &grabProblem()
+{
+    static QString problem;
+    return problem;
+}
+
+// A small window of ours while the first request waits: GNOME and KDE may ask the
+// teacher whether Quorvel may see the screen, and this says what is being asked.
+// Shown only if the answer is slow in coming, so a quick portal shows nothing.
+PortalOutcome waitWithNotice(PortalScreenshot &request)
+{
+    std::unique_ptr<QWidget> notice;
+    QTimer later;
+    if (request.isFirstOfRun() && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        later.setSingleShot(true);
+        QObject::connect(&later, &QTimer::timeout, [&notice] {
+            notice = std::make_unique<QWidget>();
+            notice->setObjectName(QStringLiteral("PortalNotice"));
+            notice->setWindowTitle(QStringLiteral("Quorvel"));
+            auto *layout = new QVBoxLayout(notice.get());
+            layout->addWidget(new QLabel(QStringLiteral("Quorvel 正在请求桌面截图，用作批注的底图。\n"
+                                                        "如果桌面询问是否允许 Quorvel 截取屏幕，请选择“允许”。")));
+            notice->show();
+        });
+        later.start(400);
+    }
+    return request.wait();
+}
+
+QImage grabThroughPortal(QScreen *screen)
+{
+    startPortalGrab();
+    std::unique_ptr<PortalScreenshot> request = std::move(pendingPortal());
+    const PortalOutcome outcome = waitWithNotice(*request);
+    if (outcome != PortalOutcome::Picture) {
+        grabProblem() = portalProblemText(outcome, request->detail());
+        std::fprintf(stderr, "quorvel: the desktop portal gave no screenshot (%s)\n",
+                     qPrintable(request->detail().isEmpty() ? QStringLiteral("outcome %1").arg(int(outcome))
+                                                            : request->detail()));
+        return {};
+    }
+    const QImage whole = request->image();
+    QList<QRect> screens;
+    for (QScreen *s : QGuiApplication::screens())
+        screens << s->geometry();
+    QRect area = outputArea(whole.size(), screens, screen->geometry());
+    if (area.isEmpty())
+        area = whole.rect(); // the layout is not what Qt reports; keep the top-left part
+    QImage shot = area == whole.rect() ? whole : whole.copy(area);
+    shot.setDevicePixelRatio(screen->devicePixelRatio());
+    return shot;
+}
+
+} // namespace
+
+QString screenGrabProblem()
+{
+    return grabProblem();
+}
+
+void setScreenGrabProblem(const QString &problem)
+{
+    grabProblem() = problem;
+}
+
 void startScreenGrab()
 {
+    if (QCoreApplication::instance()) {
+        if (grabPathFor(QGuiApplication::platformName(), false) == GrabPath::Portal)
+            startPortalGrab();
+        return;
+    }
 #ifdef QUORVEL_HAVE_XSHM
     if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qEnvironmentVariableIsEmpty("DISPLAY") || pendingGrab().valid())
         return;
@@ -285,13 +407,17 @@ void setScreenGrabOverride(std::function<QImage()> grab)
 
 QImage grabPrimaryScreen()
 {
+    grabProblem().clear();
     if (grabOverride())
         return grabOverride()();
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return {};
+    const QString platform = QGuiApplication::platformName();
+    if (grabPathFor(platform, false) == GrabPath::Portal)
+        return grabThroughPortal(screen);
 #ifdef QUORVEL_HAVE_XSHM
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (platform == QLatin1String("xcb")) {
         const qreal ratio = screen->devicePixelRatio();
         const QRect g = screen->geometry();
         // A screen keeps its top-left corner in device pixels; only its size scales.
@@ -304,7 +430,12 @@ QImage grabPrimaryScreen()
         }
         if (shot.isNull()) {
             auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-            shot = grabRootWithShm(x11 ? x11->display() : nullptr, device);
+            Display *dpy = x11 ? x11->display() : nullptr;
+            if (g_xwayland || isXWayland(dpy)) {
+                g_xwayland = true;
+                return grabThroughPortal(screen);
+            }
+            shot = grabRootWithShm(dpy, device);
         }
         if (!shot.isNull()) {
             shot.setDevicePixelRatio(ratio);
@@ -391,15 +522,43 @@ void afterFirstPaint(QWidget *widget, std::function<void()> f)
     new FirstPaintWatcher(widget, std::move(f));
 }
 
-bool displayAvailable(QString &why)
+namespace {
+
+// Whether a Wayland compositor listens where libwayland would look for it.
+bool waylandReachable(bool askedFor)
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return true; // another platform plugin was asked for explicitly; let Qt decide
+    QByteArray name = qgetenv("WAYLAND_DISPLAY");
+    if (name.isEmpty()) {
+        if (!askedFor)
+            return false;
+        name = "wayland-0";
+    }
+    QByteArray path = name;
+    if (!name.startsWith('/')) {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty())
+            return false;
+        path = runtime + '/' + name;
+    }
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+bool xReachable(QString &why)
+{
 #ifdef QUORVEL_HAVE_X11
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty()) {
-        why = QStringLiteral("no X display: DISPLAY is not set (on Wayland, run with XWayland)");
+        why = QStringLiteral("DISPLAY is not set");
         return false;
     }
     Display *d = XOpenDisplay(display.constData());
@@ -408,8 +567,47 @@ bool displayAvailable(QString &why)
         return false;
     }
     XCloseDisplay(d);
-#endif
     return true;
+#else
+    why = QStringLiteral("this build has no X11 support");
+    return false;
+#endif
+}
+
+} // namespace
+
+void choosePlatform()
+{
+    // The Wayland compositor when there is one (only its portal sees the desktop;
+    // XWayland's root window is empty), X otherwise. Qt falls back to X by itself when
+    // its Wayland plugin is not installed.
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    if (waylandReachable(false))
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "wayland;xcb");
+    else
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+bool displayAvailable(QString &why)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("wayland")) {
+        if (waylandReachable(true))
+            return true;
+        why = QStringLiteral("no Wayland display: cannot connect to the compositor (WAYLAND_DISPLAY=%1)")
+                  .arg(QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY")));
+        return false;
+    }
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return true; // another platform plugin was asked for explicitly; let Qt decide
+    QString xWhy;
+    if (xReachable(xWhy))
+        return true;
+    why = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && platform == "xcb" && xWhy.startsWith(QLatin1String("DISPLAY"))
+              ? QStringLiteral("no display: neither WAYLAND_DISPLAY nor DISPLAY is set")
+              : QStringLiteral("no X display: ") + xWhy;
+    return false;
 }
 
 QCursor quillCursor(qreal devicePixelRatio)

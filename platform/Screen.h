@@ -1,5 +1,5 @@
-// The few platform-specific services: grabbing the primary screen, checking that an X
-// display can be opened, and the pen cursor.
+// The few platform-specific services: grabbing the primary screen, choosing and checking
+// the display, and the pen cursor.
 #pragma once
 
 #include <QCursor>
@@ -9,15 +9,23 @@
 
 class QWidget;
 
-// Starts grabbing the whole X screen on a thread of its own, so the grab overlaps the
-// start of the application; call before the QApplication is made. Does nothing unless
-// QT_QPA_PLATFORM is "xcb" and the server can share memory with this process.
+// Starts the screen grab early, so it overlaps the start of the application. Call it
+// once before the QApplication is made (an X grab starts on a thread of its own when
+// QT_QPA_PLATFORM is "xcb") and once right after (on Wayland, the request to the
+// desktop's screenshot portal goes out). Each call does only what it can do then.
 void startScreenGrab();
 
 // The primary screen as the user sees it, in device pixels (devicePixelRatio set):
 // the grab started by startScreenGrab() if there was one, otherwise a grab made now.
-// Returns a null image when the grab fails.
+// Returns a null image when the grab fails; screenGrabProblem() then says why, when the
+// teacher can do something about it.
 QImage grabPrimaryScreen();
+
+// Why the last grabPrimaryScreen() gave no picture, in Chinese for the teacher (what is
+// missing and how to get it); empty when it gave one or has nothing useful to say.
+QString screenGrabProblem();
+// Sets what screenGrabProblem() says (a grab override in tests).
+void setScreenGrabProblem(const QString &problem);
 
 // Makes grabPrimaryScreen() return what `grab` gives instead of grabbing, so tests can
 // start the overlay on a grab that fails; an empty function grabs again.
@@ -30,7 +38,11 @@ QImage copyToLargePages(const QImage &image);
 // Runs `f` once from the event loop, after `widget` has handled its first paint.
 void afterFirstPaint(QWidget *widget, std::function<void()> f);
 
-// True when the windowing system can be reached; otherwise `why` says what is wrong.
+// When QT_QPA_PLATFORM is not set, sets it to the windowing system this session has:
+// a reachable Wayland compositor first, then X. Cheap: it opens no X connection.
+void choosePlatform();
+// True when the windowing system Qt will use can be reached; otherwise `why` says what
+// is wrong in one line.
 bool displayAvailable(QString &why);
 
 // The 32x32 two-colour pen cursor whose tip is the top-left pixel (hot spot 0, 0),

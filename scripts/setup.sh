@@ -13,6 +13,8 @@ packages=(
   xvfb x11-utils xauth
   imagemagick
   fonts-wqy-microhei fontconfig
+  qt6-wayland dbus-user-session
+  sway xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr grim wtype libwayland-dev
 )
 
 as_root() {
