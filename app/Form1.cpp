@@ -124,12 +124,8 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr)
     buildMenu();
     FormCreate();
 
-    if (options.show) {
-        show();
-        // Without a window manager nobody else gives the window the keyboard.
-        raise();
-        activateWindow();
-    }
+    if (options.show)
+        showOverlayWindow(this);
     // The desktop gave no picture and the teacher can do something about it: start on
     // the whiteboard, so the overlay is still useful as a board, and say what is missing.
     if (!grabProblem.isEmpty()) {

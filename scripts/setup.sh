@@ -14,7 +14,8 @@ packages=(
   imagemagick
   fonts-wqy-microhei fontconfig
   qt6-wayland dbus-user-session
-  sway xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr grim wtype libwayland-dev
+  sway swaybg xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
+  grim wtype libwayland-dev
 )
 
 as_root() {
