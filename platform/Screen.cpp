@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QEventLoop>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QGuiApplication>
@@ -318,19 +319,22 @@ QString &grabProblem()
 // A small window of ours while the first request waits: GNOME and KDE may ask the
 // teacher whether Quorvel may see the screen, and this says what is being asked.
 // Shown only if the answer is slow in coming, so a quick portal shows nothing.
-PortalOutcome waitWithNotice(PortalScreenshot &request)
+PortalOutcome waitWithNotice(PortalScreenshot &request, bool &noticeShown)
 {
     std::unique_ptr<QWidget> notice;
     QTimer later;
     if (request.isFirstOfRun() && qobject_cast<QApplication *>(QCoreApplication::instance())) {
         later.setSingleShot(true);
-        QObject::connect(&later, &QTimer::timeout, [&notice] {
+        QObject::connect(&later, &QTimer::timeout, [&notice, &noticeShown] {
+            noticeShown = true;
             notice = std::make_unique<QWidget>();
             notice->setObjectName(QStringLiteral("PortalNotice"));
             notice->setWindowTitle(QStringLiteral("Quorvel"));
             auto *layout = new QVBoxLayout(notice.get());
             layout->addWidget(new QLabel(QStringLiteral("Quorvel 正在请求桌面截图，用作批注的底图。\n"
                                                         "如果桌面询问是否允许 Quorvel 截取屏幕，请选择“允许”。")));
+            // A fixed size lets tiling desktops float it instead of filling the screen.
+            notice->setFixedSize(notice->sizeHint());
             notice->show();
         });
         later.start(400);
@@ -342,7 +346,18 @@ QImage grabThroughPortal(QScreen *screen)
 {
     startPortalGrab();
     std::unique_ptr<PortalScreenshot> request = std::move(pendingPortal());
-    const PortalOutcome outcome = waitWithNotice(*request);
+    bool noticeShown = false;
+    PortalOutcome outcome = waitWithNotice(*request, noticeShown);
+    if (outcome == PortalOutcome::Picture && noticeShown) {
+        // The notice itself may be in that picture. Once the compositor has had a moment
+        // to take it away (and to end any closing animation), the picture is asked for
+        // again; permission is settled by now, so this one comes quickly.
+        QEventLoop pause;
+        QTimer::singleShot(300, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+        request = std::make_unique<PortalScreenshot>(QDBusConnection::sessionBus());
+        outcome = request->wait();
+    }
     if (outcome != PortalOutcome::Picture) {
         grabProblem() = portalProblemText(outcome, request->detail());
         std::fprintf(stderr, "quorvel: the desktop portal gave no screenshot (%s)\n",
@@ -639,5 +654,20 @@ QCursor quillCursor(qreal devicePixelRatio)
     pm.drawPoint(0, 0);
     pb.end();
     pm.end();
-    return QCursor(bits, mask, 0, 0);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return QCursor(bits, mask, 0, 0);
+    // Qt's Wayland platform takes a cursor's picture only from a pixmap (a two-colour
+    // cursor reaches it empty): the same pen as black and white pixels on transparency.
+    // A set bit reads back black from a bitmap's image.
+    const QImage b = bits.toImage();
+    const QImage m = mask.toImage();
+    QImage argb(side, side, QImage::Format_ARGB32);
+    argb.fill(Qt::transparent);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (qGray(m.pixel(x, y)) < 128)
+                argb.setPixel(x, y, qGray(b.pixel(x, y)) < 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    QPixmap picture = QPixmap::fromImage(argb);
+    picture.setDevicePixelRatio(ratio);
+    return QCursor(picture, 0, 0);
 }

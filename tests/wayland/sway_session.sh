@@ -52,7 +52,9 @@ if [ "${1:-}" = "--inside" ]; then
   else
     unset DISPLAY
   fi
-  dbus-update-activation-environment WAYLAND_DISPLAY XDG_RUNTIME_DIR XDG_CURRENT_DESKTOP DISPLAY TMPDIR
+  # The portals get the Wayland display only: a GTK back-end given XWayland's display as
+  # well can stall the portal's start for the whole D-Bus time-out.
+  dbus-update-activation-environment WAYLAND_DISPLAY XDG_RUNTIME_DIR XDG_CURRENT_DESKTOP TMPDIR
   status=0
   "$@" || status=$?
   exit $status
@@ -89,5 +91,6 @@ fi
 status=0
 "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir/home" LANG=C.UTF-8 \
   XDG_RUNTIME_DIR="$dir/run" TMPDIR="$dir/tmp" SESSION_DIR="$dir" XWAYLAND="$xwayland" \
+  KEEP_FAILURE="${KEEP_FAILURE:-}" \
   dbus-run-session -- bash "$self" --inside "$@" || status=$?
 exit $status

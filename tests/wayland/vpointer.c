@@ -1,7 +1,10 @@
 /* A pointer for the headless Wayland test desktop: moves and clicks through the wlroots
  * virtual-pointer protocol, the one way to reach clients on a seat without a mouse.
- * usage: vpointer WIDTHxHEIGHT STEP...   where STEP is  move:X,Y  down:left|right
- *        up:left|right  wait:MS  (each step is one pointer frame, sent and flushed). */
+ * usage: vpointer WIDTHxHEIGHT [STEP...]   where STEP is  move:X,Y  down:left|right
+ *        up:left|right  (each step is one pointer frame, sent and flushed).
+ * Steps are then read from standard input, one a line, until it ends: the seat has a
+ * pointer only while this device exists, and a client that starts after it can take
+ * events from its very first move. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -48,6 +51,10 @@ static void global_remove(void *data, struct wl_registry *reg, uint32_t name)
 }
 static const struct wl_registry_listener registry_listener = {global, global_remove};
 
+static struct wl_display *display;
+static struct wl_proxy *pointer;
+static unsigned width, height;
+
 static uint32_t now_ms(void)
 {
     struct timespec ts;
@@ -55,14 +62,32 @@ static uint32_t now_ms(void)
     return (uint32_t)(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
 }
 
-int main(int argc, char **argv)
+/* Sends one step; 0 when it was understood. */
+static int step(const char *text)
 {
-    unsigned width, height;
-    if (argc < 2 || sscanf(argv[1], "%ux%u", &width, &height) != 2) {
-        fprintf(stderr, "usage: vpointer WIDTHxHEIGHT move:X,Y|down:BUTTON|up:BUTTON|wait:MS...\n");
+    unsigned x, y;
+    char button[16];
+    if (sscanf(text, "move:%u,%u", &x, &y) == 2) {
+        wl_proxy_marshal(pointer, MOTION_ABSOLUTE, now_ms(), x, y, width, height);
+    } else if (sscanf(text, "down:%15s", button) == 1 || sscanf(text, "up:%15s", button) == 1) {
+        const uint32_t code = strcmp(button, "right") == 0 ? BTN_RIGHT : BTN_LEFT;
+        wl_proxy_marshal(pointer, BUTTON, now_ms(), code, text[0] == 'd' ? 1u : 0u);
+    } else {
+        fprintf(stderr, "vpointer: unknown step '%s'\n", text);
         return 2;
     }
-    struct wl_display *display = wl_display_connect(NULL);
+    wl_proxy_marshal(pointer, FRAME);
+    wl_display_roundtrip(display);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc < 2 || sscanf(argv[1], "%ux%u", &width, &height) != 2) {
+        fprintf(stderr, "usage: vpointer WIDTHxHEIGHT [move:X,Y|down:BUTTON|up:BUTTON]...\n");
+        return 2;
+    }
+    display = wl_display_connect(NULL);
     if (!display) {
         fprintf(stderr, "vpointer: no Wayland display\n");
         return 1;
@@ -74,26 +99,16 @@ int main(int argc, char **argv)
         fprintf(stderr, "vpointer: the compositor offers no virtual pointer\n");
         return 1;
     }
-    struct wl_proxy *pointer =
-        wl_proxy_marshal_constructor(manager, 0, &zwlr_virtual_pointer_v1_interface, seat, NULL);
-    for (int i = 2; i < argc; ++i) {
-        unsigned x, y, ms;
-        char button[16];
-        if (sscanf(argv[i], "move:%u,%u", &x, &y) == 2) {
-            wl_proxy_marshal(pointer, MOTION_ABSOLUTE, now_ms(), x, y, width, height);
-        } else if (sscanf(argv[i], "down:%15s", button) == 1 || sscanf(argv[i], "up:%15s", button) == 1) {
-            const uint32_t code = strcmp(button, "right") == 0 ? BTN_RIGHT : BTN_LEFT;
-            wl_proxy_marshal(pointer, BUTTON, now_ms(), code, argv[i][0] == 'd' ? 1u : 0u);
-        } else if (sscanf(argv[i], "wait:%u", &ms) == 1) {
-            struct timespec ts = {ms / 1000, (long)(ms % 1000) * 1000000L};
-            nanosleep(&ts, NULL);
-            continue;
-        } else {
-            fprintf(stderr, "vpointer: unknown step '%s'\n", argv[i]);
+    pointer = wl_proxy_marshal_constructor(manager, 0, &zwlr_virtual_pointer_v1_interface, seat, NULL);
+    wl_display_roundtrip(display);
+    for (int i = 2; i < argc; ++i)
+        if (step(argv[i]) != 0)
             return 2;
-        }
-        wl_proxy_marshal(pointer, FRAME);
-        wl_display_roundtrip(display);
+    char line[128];
+    while (fgets(line, sizeof line, stdin)) {
+        line[strcspn(line, "\r\n")] = 0;
+        if (line[0] && step(line) != 0)
+            return 2;
     }
     wl_proxy_marshal(pointer, DESTROY);
     wl_proxy_destroy(pointer);
