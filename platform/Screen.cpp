@@ -619,9 +619,13 @@ bool displayAvailable(QString &why)
     QString xWhy;
     if (xReachable(xWhy))
         return true;
-    why = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && platform == "xcb" && xWhy.startsWith(QLatin1String("DISPLAY"))
-              ? QStringLiteral("no display: neither WAYLAND_DISPLAY nor DISPLAY is set")
-              : QStringLiteral("no X display: ") + xWhy;
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (wayland.isEmpty() && xWhy.startsWith(QLatin1String("DISPLAY")))
+        why = QStringLiteral("no display: neither WAYLAND_DISPLAY nor DISPLAY is set");
+    else if (!wayland.isEmpty() && !waylandReachable(false))
+        why = QStringLiteral("no display: cannot connect to the Wayland compositor %1, and %2").arg(wayland, xWhy);
+    else
+        why = QStringLiteral("no X display: ") + xWhy;
     return false;
 }
 
