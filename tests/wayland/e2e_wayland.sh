@@ -3,7 +3,8 @@
 # natively on Wayland, shows the desktop's picture pixel for pixel, draws a stroke under
 # the pointer, opens its menu with the right button and takes a choice from the
 # keyboard, and Ctrl+X ends it with status 0 and no window left.
-# usage: e2e_wayland.sh QUORVEL_BINARY VPOINTER_BINARY
+# Keys sent through the virtual-keyboard protocol reach a window, too.
+# usage: e2e_wayland.sh QUORVEL_BINARY VPOINTER_BINARY KEYSEND_CHECK_BINARY
 # Exits 77 (skipped) only when sway cannot start on this machine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,6 +15,7 @@ if [ "${1:-}" = "--steps" ]; then
   bin=$3
   vp=$4
   bg=$5
+  keysend=${6:-}
   out=$SESSION_DIR/out
   size=$(identify -format '%wx%h' "$bg")
   fail() {
@@ -83,6 +85,9 @@ if [ "${1:-}" = "--steps" ]; then
   window_exists && fail "a window is left"
   [ -e /tmp/out.png ] && fail "the portal's picture file was left in /tmp"
   exec 3>&-
+  if [ -n "$keysend" ]; then
+    QT_QPA_PLATFORM=wayland "$keysend" >"$out/quorvel.log" 2>&1 || fail "keys sent to a window did not arrive"
+  fi
   echo "ok: QT_QPA_PLATFORM=${platform:-unset}, XWayland ${XWAYLAND}"
   exit 0
 fi
@@ -90,12 +95,14 @@ fi
 # ---- outside: one session per case ----
 bin=$1
 vp=$2
+keysend=$3
 work=$(mktemp -d /tmp/quorvel-e2e-wl.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 chmod 0755 "$work"
 # The session's user may not be able to read the build folder; it gets copies.
 cp "$bin" "$work/quorvel"
 cp "$vp" "$work/vpointer"
+cp "$keysend" "$work/keysend_check"
 cp "$0" "$work/steps.sh"
 convert -size 1280x800 gradient:'#3060a0-#e0c040' -fill '#20a040' -draw 'rectangle 100,100 300,250' \
   -fill '#c02020' -draw 'circle 900,500 1000,550' PNG24:"$work/bg.png"
@@ -113,7 +120,8 @@ for case in ${CASES:-"disable:" "disable:wayland" "enable:"}; do
   [ "$xw" = enable ] && flag=(--xwayland)
   status=0
   bash "$here/sway_session.sh" "${flag[@]}" --bg "$work/bg.png" \
-    bash "$work/steps.sh" --steps "$platform" "$work/quorvel" "$work/vpointer" "$work/bg.png" || status=$?
+    bash "$work/steps.sh" --steps "$platform" "$work/quorvel" "$work/vpointer" "$work/bg.png" \
+    "$([ "$case" = "disable:" ] && echo "$work/keysend_check")" || status=$?
   if [ "$status" -eq 77 ]; then
     echo "SKIPPED: sway cannot start on this machine"
     exit 77
