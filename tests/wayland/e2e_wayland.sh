@@ -2,7 +2,8 @@
 # End to end on a headless sway desktop, with XWayland off and on: the overlay starts
 # natively on Wayland, shows the desktop's picture pixel for pixel, draws a stroke under
 # the pointer, opens its menu with the right button and takes a choice from the
-# keyboard, and Ctrl+X ends it with status 0 and no window left.
+# keyboard, saves the screen under a name typed into the save dialog, and Ctrl+X ends
+# it with status 0 and no window left.
 # Keys sent through the virtual-keyboard protocol reach a window, too.
 # usage: e2e_wayland.sh QUORVEL_BINARY VPOINTER_BINARY KEYSEND_CHECK_BINARY
 # Exits 77 (skipped) only when sway cannot start on this machine.
@@ -76,6 +77,20 @@ if [ "${1:-}" = "--steps" ]; then
   wtype -s 400 -k Down -k Return
   await "the snapshot equals the desktop pixel for pixel" same_as_bg
   grep -q "portal" "$out/quorvel.log" && fail "the portal reported a problem"
+  # "保存" (the ninth item) with a file name typed into the dialog: the saved screen has
+  # the desktop's pixels.
+  point move:700,300 down:right up:right
+  await "the menu for saving" pixel_not 700 320 "$bgpixel"
+  wtype -s 400 -k Down -k Down -k Down -k Down -k Down -k Down -k Down -k Down -k Down -k Return
+  await "the save dialog" eval '! same_as_bg'
+  # sway leaves the keyboard with a full-screen window when its dialog opens; a teacher
+  # clicks into the dialog, the test asks sway directly.
+  swaymsg -q '[app_id="^quorvel$" title="^Save As"] focus' || fail "no save dialog window"
+  wtype -s 400 "$out/saved.bmp"
+  wtype -s 200 -k Return
+  await "the saved file" test -s "$out/saved.bmp"
+  await "the dialog closed" same_as_bg
+  [ "$(rgb "$out/saved.bmp")" = "$(rgb "$bg")" ] || fail "the saved screen differs from the desktop"
   wtype -s 400 -M ctrl -k x -m ctrl
   for _ in $(seq 1 100); do kill -0 $q 2>/dev/null || break; sleep 0.1; done
   if kill -0 $q 2>/dev/null; then kill $q; fail "Ctrl+X did not end the program"; fi
