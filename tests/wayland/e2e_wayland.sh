@@ -20,7 +20,7 @@ if [ "${1:-}" = "--steps" ]; then
   out=$SESSION_DIR/out
   size=$(identify -format '%wx%h' "$bg")
   fail() {
-    echo "FAIL (QT_QPA_PLATFORM=${platform:-unset}, XWayland ${XWAYLAND}): $*" >&2
+    echo "FAIL (QT_QPA_PLATFORM=${platform:-unset}, XWayland ${XWAYLAND}, scale ${SCALE}): $*" >&2
     cat "$out/quorvel.log" >&2 2>/dev/null || true
     swaymsg -t get_tree >"$out/tree.json" 2>&1 || true
     [ -n "${KEEP_FAILURE:-}" ] && cp "$out"/* "$KEEP_FAILURE"/ 2>/dev/null
@@ -103,7 +103,7 @@ if [ "${1:-}" = "--steps" ]; then
   if [ -n "$keysend" ]; then
     QT_QPA_PLATFORM=wayland "$keysend" >"$out/quorvel.log" 2>&1 || fail "keys sent to a window did not arrive"
   fi
-  echo "ok: QT_QPA_PLATFORM=${platform:-unset}, XWayland ${XWAYLAND}"
+  echo "ok: QT_QPA_PLATFORM=${platform:-unset}, XWayland ${XWAYLAND}, scale ${SCALE}"
   exit 0
 fi
 
@@ -128,15 +128,19 @@ chmod -R a+rX "$work"
 
 failed=0
 passed=0
-for case in ${CASES:-"disable:" "disable:wayland" "enable:"}; do
+# XWayland:QT_QPA_PLATFORM:output scale. The pointer and the screen are read in the
+# output's pixels, so at scale 2 the same steps check the picture in device pixels.
+for case in ${CASES:-"disable::1" "disable:wayland:1" "enable::1" "disable::2"}; do
   xw=${case%%:*}
-  platform=${case#*:}
-  flag=()
-  [ "$xw" = enable ] && flag=(--xwayland)
+  rest=${case#*:}
+  platform=${rest%%:*}
+  scale=${rest#*:}
+  flag=(--scale "$scale")
+  [ "$xw" = enable ] && flag+=(--xwayland)
   status=0
   bash "$here/sway_session.sh" "${flag[@]}" --bg "$work/bg.png" \
     bash "$work/steps.sh" --steps "$platform" "$work/quorvel" "$work/vpointer" "$work/bg.png" \
-    "$([ "$case" = "disable:" ] && echo "$work/keysend_check")" || status=$?
+    "$([ "$case" = "disable::1" ] && echo "$work/keysend_check")" || status=$?
   if [ "$status" -eq 77 ]; then
     echo "SKIPPED: sway cannot start on this machine"
     exit 77

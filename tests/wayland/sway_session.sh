@@ -2,17 +2,19 @@
 # Runs a command inside a private headless sway desktop: its own unprivileged user (sway
 # refuses root), session bus, runtime and temporary folders, pipewire and the desktop
 # portal with its wlroots back-end. Exits 77 when sway cannot start on this machine.
-# usage: sway_session.sh [--xwayland] [--size WxH] [--bg PICTURE] COMMAND [ARGS...]
+# usage: sway_session.sh [--xwayland] [--size WxH] [--scale N] [--bg PICTURE] COMMAND [ARGS...]
 # Inside, the command finds WAYLAND_DISPLAY, SWAYSOCK, DISPLAY (with --xwayland) and
 # SESSION_DIR, a folder it may write to.
 set -euo pipefail
 xwayland=disable
 size=1280x800
+scale=1
 bg=
 while [ $# -gt 0 ]; do
   case $1 in
     --xwayland) xwayland=enable; shift ;;
     --size) size=$2; shift 2 ;;
+    --scale) scale=$2; shift 2 ;;
     --bg) bg=$2; shift 2 ;;
     *) break ;;
   esac
@@ -70,7 +72,7 @@ chmod 0700 "$dir/run"
 chmod 0755 "$dir"
 {
   echo "xwayland $xwayland"
-  echo "output HEADLESS-1 mode $size position 0 0"
+  echo "output HEADLESS-1 mode $size position 0 0 scale $scale"
   if [ -n "$bg" ]; then
     cp "$bg" "$dir/bg.png"
     echo "output HEADLESS-1 bg $dir/bg.png fill"
@@ -90,7 +92,7 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 status=0
 "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir/home" LANG=C.UTF-8 \
-  XDG_RUNTIME_DIR="$dir/run" TMPDIR="$dir/tmp" SESSION_DIR="$dir" XWAYLAND="$xwayland" \
+  XDG_RUNTIME_DIR="$dir/run" TMPDIR="$dir/tmp" SESSION_DIR="$dir" XWAYLAND="$xwayland" SCALE="$scale" \
   KEEP_FAILURE="${KEEP_FAILURE:-}" \
   dbus-run-session -- bash "$self" --inside "$@" || status=$?
 exit $status
