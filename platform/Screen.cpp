@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -296,9 +297,11 @@ GrabPath grabPathFor(const QString &platform, bool xwayland)
     return GrabPath::Qt;
 }
 
-std::unique_ptr<PortalScreenshot> &pendingPortal()
+// The request sent early; owned by the application object until the grab takes it, so
+// a program that ends before that never outlives its bus connection with it.
+QPointer<PortalScreenshot> &pendingPortal()
 {
-    static std::unique_ptr<PortalScreenshot> request;
+    static QPointer<PortalScreenshot> request;
     return request;
 }
 
@@ -306,7 +309,7 @@ void startPortalGrab()
 {
     if (pendingPortal())
         return;
-    pendingPortal() = std::make_unique<PortalScreenshot>(QDBusConnection::sessionBus());
+    pendingPortal() = new PortalScreenshot(QDBusConnection::sessionBus(), PortalOptions(), qApp);
     pendingPortal()->start();
 }
 
@@ -345,7 +348,9 @@ PortalOutcome waitWithNotice(PortalScreenshot &request, bool &noticeShown)
 QImage grabThroughPortal(QScreen *screen)
 {
     startPortalGrab();
-    std::unique_ptr<PortalScreenshot> request = std::move(pendingPortal());
+    std::unique_ptr<PortalScreenshot> request(pendingPortal().data());
+    pendingPortal().clear();
+    request->setParent(nullptr);
     bool noticeShown = false;
     PortalOutcome outcome = waitWithNotice(*request, noticeShown);
     if (outcome == PortalOutcome::Picture && noticeShown) {
@@ -437,19 +442,23 @@ QImage grabPrimaryScreen()
         const QRect g = screen->geometry();
         // A screen keeps its top-left corner in device pixels; only its size scales.
         const QRect device(g.topLeft(), (QSizeF(g.size()) * ratio).toSize());
+        // XWayland names its outputs XWAYLAND0, XWAYLAND1, ...; older servers have no
+        // XWAYLAND extension to ask.
+        if (screen->name().startsWith(QLatin1String("XWAYLAND")))
+            g_xwayland = true;
         QImage shot;
         if (pendingGrab().valid()) {
             const QImage root = pendingGrab().get();
-            if (!root.isNull() && root.rect().contains(device))
+            if (!g_xwayland && !root.isNull() && root.rect().contains(device))
                 shot = shareArea(root, device);
         }
         if (shot.isNull()) {
             auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
             Display *dpy = x11 ? x11->display() : nullptr;
-            if (g_xwayland || isXWayland(dpy)) {
+            if (!g_xwayland && isXWayland(dpy))
                 g_xwayland = true;
+            if (grabPathFor(platform, g_xwayland) == GrabPath::Portal)
                 return grabThroughPortal(screen);
-            }
             shot = grabRootWithShm(dpy, device);
         }
         if (!shot.isNull()) {

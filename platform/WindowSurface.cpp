@@ -3,6 +3,7 @@
 
 #include <QBackingStore>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QEvent>
 #include <QImage>
 #include <QPointer>
@@ -103,9 +104,12 @@ void prepareWindowSurface(QWidget *window)
 void showOverlayWindow(QWidget *window)
 {
     // On X the window is placed and sized by the program; a Wayland compositor places
-    // windows itself and gives a full-screen one the whole output it chooses.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") ||
-        QGuiApplication::platformName() == QLatin1String("offscreen"))
+    // windows itself (XWayland's too) and gives a full-screen one the whole output it
+    // chooses. XWayland names its outputs XWAYLAND0, XWAYLAND1, ...
+    const QString platform = QGuiApplication::platformName();
+    const QScreen *screen = window->screen();
+    const bool xwayland = screen && screen->name().startsWith(QLatin1String("XWAYLAND"));
+    if ((platform == QLatin1String("xcb") && !xwayland) || platform == QLatin1String("offscreen"))
         window->show();
     else
         window->showFullScreen();

@@ -44,7 +44,7 @@ if [ "${1:-}" = "--steps" ]; then
   pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
   pixel_not() { [ "$(pixel "$1" "$2")" != "$3" ]; }
   # The overlay, not the small window shown while the portal is asked.
-  window_exists() { swaymsg -q '[app_id="^quorvel$" title="^Form1"] mark --add quorvel' 2>/dev/null; }
+  window_exists() { swaymsg -q '[title="^Form1 — Quorvel$"] mark --add quorvel' 2>/dev/null; }
 
   await "the desktop shows its background" same_as_bg
   bgpixel=$(pixel 700 320)
@@ -85,7 +85,7 @@ if [ "${1:-}" = "--steps" ]; then
   await "the save dialog" eval '! same_as_bg'
   # sway leaves the keyboard with a full-screen window when its dialog opens; a teacher
   # clicks into the dialog, the test asks sway directly.
-  swaymsg -q '[app_id="^quorvel$" title="^Save As"] focus' || fail "no save dialog window"
+  swaymsg -q '[title="^Save As — Quorvel$"] focus' || fail "no save dialog window"
   wtype -s 400 "$out/saved.bmp"
   wtype -s 200 -k Return
   await "the saved file" test -s "$out/saved.bmp"
@@ -130,7 +130,9 @@ failed=0
 passed=0
 # XWayland:QT_QPA_PLATFORM:output scale. The pointer and the screen are read in the
 # output's pixels, so at scale 2 the same steps check the picture in device pixels.
-for case in ${CASES:-"disable::1" "disable:wayland:1" "enable::1" "disable::2"}; do
+# With QT_QPA_PLATFORM=xcb the program runs through XWayland, whose root window shows
+# nothing of the desktop: the snapshot must still come from the portal.
+for case in ${CASES:-"disable::1" "disable:wayland:1" "enable::1" "disable::2" "enable:xcb:1"}; do
   xw=${case%%:*}
   rest=${case#*:}
   platform=${rest%%:*}
