@@ -156,8 +156,12 @@ void PortalScreenshot::start()
                 finish(PortalOutcome::TimedOut, e.name());
                 break;
             default:
+                // The bus could not start the portal: as good as none.
+                if (e.name().startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn")))
+                    finish(PortalOutcome::NoPortal, e.name());
                 // An error from the portal itself, for instance a back-end that failed.
-                finish(PortalOutcome::Refused, e.name() + QStringLiteral(": ") + e.message());
+                else
+                    finish(PortalOutcome::Refused, e.name() + QStringLiteral(": ") + e.message());
                 break;
             }
             return;
