@@ -82,7 +82,9 @@ chmod 0755 "$dir"
   echo "focus_follows_mouse no"
   echo "default_border none"
 } >"$dir/sway.conf"
-self=$(readlink -f "$0")
+# The session's user may not be able to read the source folder; it gets a copy.
+cp "$0" "$dir/session.sh"
+chmod 0755 "$dir/session.sh"
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
@@ -94,5 +96,5 @@ status=0
 "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir/home" LANG=C.UTF-8 \
   XDG_RUNTIME_DIR="$dir/run" TMPDIR="$dir/tmp" SESSION_DIR="$dir" XWAYLAND="$xwayland" SCALE="$scale" \
   KEEP_FAILURE="${KEEP_FAILURE:-}" \
-  dbus-run-session -- bash "$self" --inside "$@" || status=$?
+  dbus-run-session -- bash "$dir/session.sh" --inside "$@" || status=$?
 exit $status
