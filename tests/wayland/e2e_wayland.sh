@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# End to end on a headless sway desktop, with XWayland off and on: the overlay starts
-# natively on Wayland, shows the desktop's picture pixel for pixel, draws a stroke under
-# the pointer, opens its menu with the right button and takes a choice from the
-# keyboard, saves the screen under a name typed into the save dialog, and Ctrl+X ends
-# it with status 0 and no window left.
+# End to end on a headless sway desktop, with XWayland off and on, at output scale 1 and
+# 2, and through XWayland: the overlay starts (natively on Wayland unless told
+# otherwise), shows the desktop's picture pixel for pixel, draws a stroke under the
+# pointer, opens its menu with the right button and takes a choice from the keyboard,
+# saves the screen under a name typed into the save dialog, and Ctrl+X ends it with
+# status 0 and no window left.
 # Keys sent through the virtual-keyboard protocol reach a window, too.
 # usage: e2e_wayland.sh QUORVEL_BINARY VPOINTER_BINARY KEYSEND_CHECK_BINARY
 # Exits 77 (skipped) only when sway cannot start on this machine.
@@ -76,6 +77,7 @@ if [ "${1:-}" = "--steps" ]; then
   await "the menu again" pixel_not 700 320 FFFFFF
   wtype -s 400 -k Down -k Return
   await "the snapshot equals the desktop pixel for pixel" same_as_bg
+  window_exists || fail "the overlay went away instead of showing its snapshot"
   grep -q "portal" "$out/quorvel.log" && fail "the portal reported a problem"
   # "保存" (the ninth item) with a file name typed into the dialog: the saved screen has
   # the desktop's pixels.
