@@ -256,13 +256,13 @@ QString portalProblemText(PortalOutcome outcome, const QString &detail)
         return QStringLiteral("无法截取屏幕：桌面门户服务（xdg-desktop-portal）没有运行。\n"
                               "请安装 xdg-desktop-portal 和与桌面对应的后端："
                               "GNOME 用 xdg-desktop-portal-gnome，KDE 用 xdg-desktop-portal-kde，"
-                              "sway 等 wlroots 桌面用 xdg-desktop-portal-wlr，然后重新登录。") +
+                              "sway 等 wlroots 桌面用 xdg-desktop-portal-wlr 和 xdg-desktop-portal-gtk，然后重新登录。") +
                tail;
     case PortalOutcome::NoScreenshot:
         return QStringLiteral("无法截取屏幕：桌面门户没有截图功能（org.freedesktop.portal.Screenshot）。\n"
                               "请安装与桌面对应的门户后端："
                               "GNOME 用 xdg-desktop-portal-gnome，KDE 用 xdg-desktop-portal-kde，"
-                              "sway 等 wlroots 桌面用 xdg-desktop-portal-wlr，然后重新登录。") +
+                              "sway 等 wlroots 桌面用 xdg-desktop-portal-wlr 和 xdg-desktop-portal-gtk，然后重新登录。") +
                tail;
     case PortalOutcome::Cancelled:
         return QStringLiteral("无法截取屏幕：截图请求被取消了。\n"
