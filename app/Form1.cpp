@@ -77,12 +77,19 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
     // The snapshot is taken before the window appears; the canvas starts as the same
     // picture, so the screen looks unchanged when the overlay is shown.
     QImage shot = options.background;
+    QString grabProblem;
     if (shot.isNull()) {
         shot = grabScreen(screen);
-        if (shot.isNull())
+        grabProblem = screenGrabProblem();
+        if (shot.isNull() && grabProblem.isEmpty())
             std::fprintf(stderr, "quorvel: the screen could not be captured; starting with a black background\n");
     }
     Background = fittedSnapshot(shot, geometry.size(), ratio);
+    if (shot.isNull() && !grabProblem.isEmpty()) {
+        // Where the desktop refused its picture the ground is the white board, so that
+        // nothing black ever passes for the desktop, not even after "清除屏幕".
+        Background.fill(Qt::white);
+    }
     // The canvas shares the snapshot's pixels, so the first frame needs no copy; it gets
     // pixels of its own right after that frame, before the first stroke can need them.
     m_scene->start(Background);
@@ -122,8 +129,20 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
     setUpTouch(options);
 
     if (options.show) {
-        WindowHints::showCoveringScreen(this);
-        m_coverWatch = new CoverWatch(this);
+        if (WindowHints::onX11()) {
+            WindowHints::showCoveringScreen(this);
+            m_coverWatch = new CoverWatch(this);
+        } else {
+            // A Wayland compositor places windows itself; a full-screen one gets the
+            // output it chooses.
+            showOverlayWindow(this);
+        }
+    }
+    // The desktop gave no picture and the teacher can do something about it: start on
+    // the whiteboard, so the overlay is still useful as a board, and say what is missing.
+    if (!grabProblem.isEmpty()) {
+        N15Click();
+        m_dialogs->messageBox(grabProblem, QStringLiteral("无法截取屏幕"));
     }
 }
 

@@ -93,8 +93,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    choosePlatform();
     // Until the window is up, shared-memory segments exist that are not yet marked for
     // removal (the toolkit's own probe among them); a signal that ended the program
     // then would leave them behind until reboot. Termination waits until start-up is
@@ -106,17 +105,18 @@ int main(int argc, char **argv)
         sigaddset(&terminating, s);
     pthread_sigmask(SIG_BLOCK, &terminating, nullptr);
     endOnDisplayLoss();
-    // The grab starts first, so it overlaps with the display check and the start of the
-    // application; without a display it simply finds none.
+    // On X the grab starts first, so it overlaps with the display check and the start
+    // of the application; without a display it simply finds none. On Wayland the portal
+    // request goes out as soon as the application object can send it.
     startScreenGrab();
     QString why;
     if (!displayAvailable(why)) {
         std::fprintf(stderr, "quorvel: %s\n", qPrintable(why));
         return 1;
     }
-
     Application app(argc, argv);
     endOnDisplayLoss();
+    startScreenGrab();
     // The classroom texts ask for these face names; map them to common CJK faces in
     // case the system has no alias for them.
     for (const QString &name : {QStringLiteral("黑体"), QStringLiteral("宋体")})

@@ -9,6 +9,9 @@
 #   - every Google Benchmark program's RATIO lines (bench/bench_*.cpp); bench_scene
 #     gives the scene at lesson size (10,000 items, half of them strokes) in CPU time,
 #     and the heap per stroke point in bytes.
+#   - launch to first paint against a bare Qt Wayland overlay that takes the same portal
+#     screenshot, on a private headless sway desktop (1280x800);
+#   - every Google Benchmark program's RATIO lines (bench/bench_*.cpp).
 # Run it after the set-up of scripts/run.sh or scripts/test.sh.
 # usage: bench/run.sh [RUNS]   (start-up runs per program and size, default 7)
 set -euo pipefail
@@ -36,6 +39,22 @@ echo "bench: page turn at 1920x1080 ($runs runs)" >&2
 bash scripts/xvfb.sh 1920x1080 build-bench/bench/measure_pageturn --runs "$runs" --bare-ms "${bare_ms:-0}" \
   build-bench/quorvel build-bench/bench/slideshow_fixture >"$out/pageturn.txt" || true
 cat "$out/pageturn.txt" >&2
+# Start-up on Wayland: a private headless sway desktop whose portal gives both programs
+# the screenshot. The session's user gets copies it can read.
+if [ -x build-bench/bench/bare_wayland_overlay ] && command -v sway >/dev/null; then
+  echo "bench: start-up on headless sway ($runs runs each)" >&2
+  wl=$(mktemp -d /tmp/quorvel-bench-wl.XXXXXX)
+  chmod 0755 "$wl"
+  cp build-bench/quorvel build-bench/bench/bare_wayland_overlay bench/startup/measure_wayland.sh "$wl"/
+  mkdir -m 0777 "$wl/data"
+  status=0
+  bash tests/wayland/sway_session.sh bash "$wl/measure_wayland.sh" "$runs" \
+    "quorvel=$wl/quorvel --data-dir $wl/data|Form1 — Quorvel" "bare=$wl/bare_wayland_overlay|bare overlay" \
+    >"$out/startup-wayland.txt" 2>/dev/null || status=$?
+  rm -rf "$wl"
+  if [ "$status" -eq 0 ]; then cat "$out/startup-wayland.txt" >&2; else
+    rm -f "$out/startup-wayland.txt"; echo "bench: sway start-up skipped (status $status)" >&2; fi
+fi
 
 for prog in build-bench/bench/bench_*; do
   [ -f "$prog" ] && [ -x "$prog" ] || continue

@@ -16,3 +16,8 @@ void setKeySenderOverride(std::function<bool(int, Qt::KeyboardModifiers)> sender
 // Returns once the display server has handled every request sent so far (the overlay's
 // unmapping included). Does nothing off X11.
 void syncWithDisplay();
+
+// Sends one key to the window beneath the overlay without modifiers: XTest on X, the
+// compositor's virtual keyboard on Wayland where it offers one; false where neither is
+// there.
+bool sendKeyToWindowBeneath(int key);

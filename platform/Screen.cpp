@@ -1,10 +1,17 @@
-// Screen grab, display check and the pen cursor.
+// Screen grab (X shared memory, or the desktop portal on Wayland), display check and
+// the pen cursor.
 #include "Screen.h"
+#include "Portal.h"
 #include "ScreenShm.h"
 
+#include <QApplication>
 #include <QBitmap>
+#include <QEventLoop>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -12,7 +19,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #ifdef QUORVEL_HAVE_X11
 #include <X11/Xlib.h>
@@ -245,6 +256,16 @@ QImage grabRootWithShm(Display *dpy, QRect area)
 
 namespace {
 
+// Set when the X server turned out to be XWayland, whose root window shows nothing of
+// the Wayland desktop around it.
+std::atomic<bool> g_xwayland{false};
+
+bool isXWayland(Display *dpy)
+{
+    int opcode, event, error;
+    return dpy && XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error);
+}
+
 // The whole root window, grabbed on a connection of its own.
 QImage grabRootOnOwnConnection()
 {
@@ -253,7 +274,11 @@ QImage grabRootOnOwnConnection()
         return {};
     g_ownGrabDisplay = dpy;
     XSetIOErrorExitHandler(dpy, keepGrabThreadAlive, nullptr);
-    QImage shot = grabRootWithShm(dpy, QRect());
+    QImage shot;
+    if (isXWayland(dpy))
+        g_xwayland = true;
+    else
+        shot = grabRootWithShm(dpy, QRect());
     if (g_grabDisplayLost) {
         // Closing would talk to the server again; the connection's memory is left to
         // the end of the program, which is near.
@@ -298,8 +323,125 @@ bool isStartupGrabConnection(Display *dpy)
 #endif
 }
 
+namespace {
+
+enum class GrabPath { XShm, Portal, Qt };
+
+// The one place that decides how the screen is read: by the platform Qt runs on, and
+// on X by whether the server is XWayland (then only the portal sees the desktop).
+GrabPath grabPathFor(const QString &platform, bool xwayland)
+{
+    if (platform == QLatin1String("wayland") || platform.startsWith(QLatin1String("wayland-")))
+        return GrabPath::Portal;
+    if (platform == QLatin1String("xcb"))
+        return xwayland ? GrabPath::Portal : GrabPath::XShm;
+    return GrabPath::Qt;
+}
+
+// The request sent early; owned by the application object until the grab takes it, so
+// a program that ends before that never outlives its bus connection with it.
+QPointer<PortalScreenshot> &pendingPortal()
+{
+    static QPointer<PortalScreenshot> request;
+    return request;
+}
+
+void startPortalGrab()
+{
+    if (pendingPortal())
+        return;
+    pendingPortal() = new PortalScreenshot(QDBusConnection::sessionBus(), PortalOptions(), qApp);
+    pendingPortal()->start();
+}
+
+QString &grabProblem()
+{
+    static QString problem;
+    return problem;
+}
+
+// A small window of ours while the first request waits: GNOME and KDE may ask the
+// teacher whether Quorvel may see the screen, and this says what is being asked.
+// Shown only if the answer is slow in coming, so a quick portal shows nothing.
+PortalOutcome waitWithNotice(PortalScreenshot &request, bool &noticeShown)
+{
+    std::unique_ptr<QWidget> notice;
+    QTimer later;
+    if (request.isFirstOfRun() && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        later.setSingleShot(true);
+        QObject::connect(&later, &QTimer::timeout, [&notice, &noticeShown] {
+            noticeShown = true;
+            notice = std::make_unique<QWidget>();
+            notice->setObjectName(QStringLiteral("PortalNotice"));
+            notice->setWindowTitle(QStringLiteral("Quorvel"));
+            auto *layout = new QVBoxLayout(notice.get());
+            layout->addWidget(new QLabel(QStringLiteral("Quorvel 正在请求桌面截图，用作批注的底图。\n"
+                                                        "如果桌面询问是否允许 Quorvel 截取屏幕，请选择“允许”。")));
+            // A fixed size lets tiling desktops float it instead of filling the screen.
+            notice->setFixedSize(notice->sizeHint());
+            notice->show();
+        });
+        later.start(400);
+    }
+    return request.wait();
+}
+
+QImage grabThroughPortal(QScreen *screen)
+{
+    startPortalGrab();
+    std::unique_ptr<PortalScreenshot> request(pendingPortal().data());
+    pendingPortal().clear();
+    request->setParent(nullptr);
+    bool noticeShown = false;
+    PortalOutcome outcome = waitWithNotice(*request, noticeShown);
+    if (outcome == PortalOutcome::Picture && noticeShown) {
+        // The notice itself may be in that picture. Once the compositor has had a moment
+        // to take it away (and to end any closing animation), the picture is asked for
+        // again; permission is settled by now, so this one comes quickly.
+        QEventLoop pause;
+        QTimer::singleShot(300, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+        request = std::make_unique<PortalScreenshot>(QDBusConnection::sessionBus());
+        outcome = request->wait();
+    }
+    if (outcome != PortalOutcome::Picture) {
+        grabProblem() = portalProblemText(outcome, request->detail());
+        std::fprintf(stderr, "quorvel: the desktop portal gave no screenshot (%s)\n",
+                     qPrintable(request->detail().isEmpty() ? QStringLiteral("outcome %1").arg(int(outcome))
+                                                            : request->detail()));
+        return {};
+    }
+    const QImage whole = request->image();
+    QList<QRect> screens;
+    for (QScreen *s : QGuiApplication::screens())
+        screens << s->geometry();
+    QRect area = outputArea(whole.size(), screens, screen->geometry());
+    if (area.isEmpty())
+        area = whole.rect(); // the layout is not what Qt reports; keep the top-left part
+    QImage shot = area == whole.rect() ? whole : whole.copy(area);
+    shot.setDevicePixelRatio(screen->devicePixelRatio());
+    return shot;
+}
+
+} // namespace
+
+QString screenGrabProblem()
+{
+    return grabProblem();
+}
+
+void setScreenGrabProblem(const QString &problem)
+{
+    grabProblem() = problem;
+}
+
 void startScreenGrab()
 {
+    if (QCoreApplication::instance()) {
+        if (grabPathFor(QGuiApplication::platformName(), false) == GrabPath::Portal)
+            startPortalGrab();
+        return;
+    }
 #ifdef QUORVEL_HAVE_XSHM
     if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qEnvironmentVariableIsEmpty("DISPLAY") || pendingGrab().valid())
         return;
@@ -331,27 +473,40 @@ QImage grabPrimaryScreen()
 
 QImage grabScreen(QScreen *screen)
 {
+    grabProblem().clear();
     if (grabOverride())
         return grabOverride()();
     if (!screen)
         return {};
+    const QString platform = QGuiApplication::platformName();
+    if (grabPathFor(platform, false) == GrabPath::Portal)
+        return grabThroughPortal(screen);
 #ifdef QUORVEL_HAVE_XSHM
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (platform == QLatin1String("xcb")) {
         const qreal ratio = screen->devicePixelRatio();
         const QRect g = screen->geometry();
         // A screen keeps its top-left corner in device pixels; only its size scales.
         const QRect device(g.topLeft(), (QSizeF(g.size()) * ratio).toSize());
+        // XWayland names its outputs XWAYLAND0, XWAYLAND1, ...; older servers have no
+        // XWAYLAND extension to ask.
+        if (screen->name().startsWith(QLatin1String("XWAYLAND")))
+            g_xwayland = true;
         QImage shot;
         if (pendingGrab().valid()) {
             const QImage root = pendingGrab().get();
             if (g_grabDisplayLost)
                 throw DisplayLost();
-            if (!root.isNull() && root.rect().contains(device))
+            if (!g_xwayland && !root.isNull() && root.rect().contains(device))
                 shot = shareArea(root, device);
         }
         if (shot.isNull()) {
             auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-            shot = grabRootWithShm(x11 ? x11->display() : nullptr, device);
+            Display *dpy = x11 ? x11->display() : nullptr;
+            if (!g_xwayland && isXWayland(dpy))
+                g_xwayland = true;
+            if (grabPathFor(platform, g_xwayland) == GrabPath::Portal)
+                return grabThroughPortal(screen);
+            shot = grabRootWithShm(dpy, device);
         }
         if (!shot.isNull()) {
             shot.setDevicePixelRatio(ratio);
@@ -442,15 +597,43 @@ void afterFirstPaint(QWidget *widget, std::function<void()> f)
     new FirstPaintWatcher(widget, std::move(f));
 }
 
-bool displayAvailable(QString &why)
+namespace {
+
+// Whether a Wayland compositor listens where libwayland would look for it.
+bool waylandReachable(bool askedFor)
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return true; // another platform plugin was asked for explicitly; let Qt decide
+    QByteArray name = qgetenv("WAYLAND_DISPLAY");
+    if (name.isEmpty()) {
+        if (!askedFor)
+            return false;
+        name = "wayland-0";
+    }
+    QByteArray path = name;
+    if (!name.startsWith('/')) {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty())
+            return false;
+        path = runtime + '/' + name;
+    }
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+bool xReachable(QString &why)
+{
 #ifdef QUORVEL_HAVE_X11
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty()) {
-        why = QStringLiteral("no X display: DISPLAY is not set (on Wayland, run with XWayland)");
+        why = QStringLiteral("DISPLAY is not set");
         return false;
     }
     Display *d = XOpenDisplay(display.constData());
@@ -459,8 +642,51 @@ bool displayAvailable(QString &why)
         return false;
     }
     XCloseDisplay(d);
-#endif
     return true;
+#else
+    why = QStringLiteral("this build has no X11 support");
+    return false;
+#endif
+}
+
+} // namespace
+
+void choosePlatform()
+{
+    // The Wayland compositor when there is one (only its portal sees the desktop;
+    // XWayland's root window is empty), X otherwise. Qt falls back to X by itself when
+    // its Wayland plugin is not installed.
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    if (waylandReachable(false))
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "wayland;xcb");
+    else
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+bool displayAvailable(QString &why)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("wayland")) {
+        if (waylandReachable(true))
+            return true;
+        why = QStringLiteral("no Wayland display: cannot connect to the compositor (WAYLAND_DISPLAY=%1)")
+                  .arg(QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY")));
+        return false;
+    }
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return true; // another platform plugin was asked for explicitly; let Qt decide
+    QString xWhy;
+    if (xReachable(xWhy))
+        return true;
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (wayland.isEmpty() && xWhy.startsWith(QLatin1String("DISPLAY")))
+        why = QStringLiteral("no display: neither WAYLAND_DISPLAY nor DISPLAY is set");
+    else if (!wayland.isEmpty() && !waylandReachable(false))
+        why = QStringLiteral("no display: cannot connect to the Wayland compositor %1, and %2").arg(wayland, xWhy);
+    else
+        why = QStringLiteral("no X display: ") + xWhy;
+    return false;
 }
 
 QCursor quillCursor(qreal devicePixelRatio)
@@ -492,5 +718,20 @@ QCursor quillCursor(qreal devicePixelRatio)
     pm.drawPoint(0, 0);
     pb.end();
     pm.end();
-    return QCursor(bits, mask, 0, 0);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return QCursor(bits, mask, 0, 0);
+    // Qt's Wayland platform takes a cursor's picture only from a pixmap (a two-colour
+    // cursor reaches it empty): the same pen as black and white pixels on transparency.
+    // A set bit reads back black from a bitmap's image.
+    const QImage b = bits.toImage();
+    const QImage m = mask.toImage();
+    QImage argb(side, side, QImage::Format_ARGB32);
+    argb.fill(Qt::transparent);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (qGray(m.pixel(x, y)) < 128)
+                argb.setPixel(x, y, qGray(b.pixel(x, y)) < 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    QPixmap picture = QPixmap::fromImage(argb);
+    picture.setDevicePixelRatio(ratio);
+    return QCursor(picture, 0, 0);
 }

@@ -1,5 +1,5 @@
-// The few platform-specific services: grabbing the primary screen, checking that an X
-// display can be opened, and the pen cursor.
+// The few platform-specific services: grabbing the primary screen, choosing and checking
+// the display, and the pen cursor.
 #pragma once
 
 #include <QCursor>
@@ -17,9 +17,10 @@ struct DisplayLost : std::runtime_error {
     DisplayLost() : std::runtime_error("the connection to the X display was lost") {}
 };
 
-// Starts grabbing the whole X screen on a thread of its own, so the grab overlaps the
-// start of the application; call before the QApplication is made. Does nothing unless
-// QT_QPA_PLATFORM is "xcb" and the server can share memory with this process.
+// Starts the screen grab early, so it overlaps the start of the application. Call it
+// once before the QApplication is made (an X grab starts on a thread of its own when
+// QT_QPA_PLATFORM is "xcb") and once right after (on Wayland, the request to the
+// desktop's screenshot portal goes out). Each call does only what it can do then.
 void startScreenGrab();
 
 typedef struct _XDisplay Display;
@@ -28,14 +29,21 @@ bool isStartupGrabConnection(Display *dpy);
 
 // The primary screen as the user sees it, in device pixels (devicePixelRatio set):
 // the grab started by startScreenGrab() if there was one, otherwise a grab made now.
-// Returns a null image when the grab fails; throws DisplayLost when the server went
-// away under the start-up grab.
+// Returns a null image when the grab fails (screenGrabProblem() then says why, when
+// the teacher can do something about it); throws DisplayLost when the server went away
+// under the start-up grab.
 QImage grabPrimaryScreen();
 
 // The same for any screen: its own rectangle of the desktop at its own device pixel
 // ratio. The first grab of a run is cut from the grab begun at start-up; later ones are
 // made when asked for.
 QImage grabScreen(QScreen *screen);
+
+// Why the last grab gave no picture, in Chinese for the teacher (what is missing and
+// how to get it); empty when it gave one or has nothing useful to say.
+QString screenGrabProblem();
+// Sets what screenGrabProblem() says (a grab override in tests).
+void setScreenGrabProblem(const QString &problem);
 
 // Makes grabPrimaryScreen() and grabScreen() return what `grab` gives instead of grabbing, so tests can
 // start the overlay on a grab that fails; an empty function grabs again.
@@ -48,7 +56,11 @@ QImage copyToLargePages(const QImage &image);
 // Runs `f` once from the event loop, after `widget` has handled its first paint.
 void afterFirstPaint(QWidget *widget, std::function<void()> f);
 
-// True when the windowing system can be reached; otherwise `why` says what is wrong.
+// When QT_QPA_PLATFORM is not set, sets it to the windowing system this session has:
+// a reachable Wayland compositor first, then X. Cheap: it opens no X connection.
+void choosePlatform();
+// True when the windowing system Qt will use can be reached; otherwise `why` says what
+// is wrong in one line.
 bool displayAvailable(QString &why);
 
 // The 32x32 two-colour pen cursor whose tip is the top-left pixel (hot spot 0, 0),

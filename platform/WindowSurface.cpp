@@ -2,6 +2,8 @@
 #include "WindowSurface.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QEvent>
 #include <QImage>
 #include <QPointer>
@@ -80,6 +82,10 @@ private:
 
 void prepareWindowSurface(QWidget *window)
 {
+    // Only X's store has its image before the first paint; a Wayland store gets its
+    // buffers from the compositor's first configure.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
     window->winId();
     QBackingStore *store = window->backingStore();
     if (!store)
@@ -94,3 +100,20 @@ void prepareWindowSurface(QWidget *window)
     new SurfaceWarmer(window, image->bits(), size_t(image->sizeInBytes()));
 }
 
+
+void showOverlayWindow(QWidget *window)
+{
+    // On X the window is placed and sized by the program; a Wayland compositor places
+    // windows itself (XWayland's too) and gives a full-screen one the whole output it
+    // chooses. XWayland names its outputs XWAYLAND0, XWAYLAND1, ...
+    const QString platform = QGuiApplication::platformName();
+    const QScreen *screen = window->screen();
+    const bool xwayland = screen && screen->name().startsWith(QLatin1String("XWAYLAND"));
+    if ((platform == QLatin1String("xcb") && !xwayland) || platform == QLatin1String("offscreen"))
+        window->show();
+    else
+        window->showFullScreen();
+    // Without a window manager nobody else gives the window the keyboard.
+    window->raise();
+    window->activateWindow();
+}

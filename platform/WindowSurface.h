@@ -1,4 +1,4 @@
-// The window's drawing surface made ahead of its first paint.
+// The window's drawing surface made ahead of its first paint, and showing the window.
 #pragma once
 
 class QWidget;
@@ -8,3 +8,6 @@ class QWidget;
 // allocates nor faults in a screen-sized buffer. Call once the geometry is set and
 // before show(); whatever could paint, resize or drop the store waits for the helper.
 void prepareWindowSurface(QWidget *window);
+
+// Shows the overlay covering its screen and asks for the keyboard at once.
+void showOverlayWindow(QWidget *window);

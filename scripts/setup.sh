@@ -21,6 +21,9 @@ packages=(
   fonts-wqy-microhei fontconfig
   # the desktop tests: real window managers with a panel on Xvfb, and xdotool
   openbox tint2 xfwm4 xfce4-panel metacity mutter kwin-x11 xdotool dbus-daemon
+  qt6-wayland dbus-user-session
+  sway swaybg xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
+  grim wtype libwayland-dev
 )
 
 as_root() {

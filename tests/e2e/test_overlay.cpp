@@ -54,8 +54,13 @@ TEST_F(Overlay, UnknownOptionIsAUsageError)
 
 TEST_F(Overlay, NoDisplayIsOneClearLineAndStatusOne)
 {
-    for (const char *display : {"", ":97"}) {
-        const std::string cmd = std::string("env -u QT_QPA_PLATFORM DISPLAY='") + display + "' " + QUORVEL_BINARY +
+    // Neither X nor Wayland: nothing set, or set to displays nobody serves, with and
+    // without Qt's platform named.
+    for (const char *display :
+         {"-u WAYLAND_DISPLAY DISPLAY=", "-u WAYLAND_DISPLAY DISPLAY=:97", "WAYLAND_DISPLAY=wayland-97 DISPLAY=",
+          "QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-97 DISPLAY=:97", "-u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland"}) {
+        SCOPED_TRACE(display);
+        const std::string cmd = std::string("env -u QT_QPA_PLATFORM ") + display + " " + QUORVEL_BINARY +
                                 " 2>&1 >/dev/null | head -c 400";
         FILE *p = popen(cmd.c_str(), "r");
         ASSERT_NE(p, nullptr);
@@ -65,7 +70,7 @@ TEST_F(Overlay, NoDisplayIsOneClearLineAndStatusOne)
         const std::string out(buf, n);
         EXPECT_NE(out.find("quorvel:"), std::string::npos) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-        const std::string run = std::string("env -u QT_QPA_PLATFORM DISPLAY='") + display + "' " + QUORVEL_BINARY +
+        const std::string run = std::string("env -u QT_QPA_PLATFORM ") + display + " " + QUORVEL_BINARY +
                                 " >/dev/null 2>&1";
         const int status = std::system(run.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal";

@@ -91,9 +91,10 @@ if command -v dpkg-deb >/dev/null; then
   deb=$(ls "$tmp"/deb/quorvel_*.deb)
   dpkg-deb -f "$deb" Maintainer | grep -qx 'Quorvel project' || fail "maintainer"
   deps=$(dpkg-deb -f "$deb" Depends)
-  for d in libqt6widgets6 qt6-qpa-plugins fonts-wqy-microhei; do
+  for d in libqt6widgets6 qt6-qpa-plugins qt6-wayland fonts-wqy-microhei; do
     echo "$deps" | grep -q "$d" || fail "package does not depend on $d"
   done
+  dpkg-deb -f "$deb" Recommends | grep -q "xdg-desktop-portal-wlr" || fail "package does not recommend a portal back-end"
   contents=$(dpkg-deb -c "$deb")
   for f in ./usr/bin/quorvel ./usr/share/applications/org.quorvel.Quorvel.desktop \
            ./usr/share/quorvel/classdata/kq.txt ./usr/share/fontconfig/conf.avail/65-quorvel-cjk.conf; do

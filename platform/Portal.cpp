@@ -1,0 +1,305 @@
+// The screenshot portal client: the request, its Response signal, reading and removing
+// the picture file, and the words for each way it can fail.
+#include "Portal.h"
+
+#include <QCoreApplication>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <atomic>
+#include <cmath>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kScreenshot = QStringLiteral("org.freedesktop.portal.Screenshot");
+const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
+
+std::atomic<int> g_requests{0};
+
+QString canonicalFolder(const QString &folder)
+{
+    const QString c = QFileInfo(folder).canonicalFilePath();
+    return c.isEmpty() ? QString() : c;
+}
+
+} // namespace
+
+void resetPortalRequestCount()
+{
+    g_requests = 0;
+}
+
+// ---- which files were there before ----
+
+FolderSnapshot::FolderSnapshot(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        const QString c = canonicalFolder(folder);
+        if (c.isEmpty() || m_names.contains(c))
+            continue;
+        const QStringList names =
+            QDir(c).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+        m_names.insert(c, QSet<QString>(names.begin(), names.end()));
+    }
+}
+
+bool FolderSnapshot::isNewRegularFile(const QString &path) const
+{
+    const QFileInfo info(path);
+    const auto listed = m_names.constFind(canonicalFolder(info.absolutePath()));
+    if (listed == m_names.constEnd() || listed->contains(info.fileName()))
+        return false;
+    // lstat, so that a link is never taken for the file it points to.
+    struct stat st;
+    return lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QStringList defaultPictureFolders()
+{
+    QStringList folders{QDir::tempPath(), QStringLiteral("/tmp")};
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty())
+        folders << pictures << pictures + QStringLiteral("/Screenshots");
+    folders << QDir::homePath();
+    return folders;
+}
+
+// ---- the request ----
+
+PortalScreenshot::PortalScreenshot(const QDBusConnection &bus, Options options, QObject *parent)
+    : QObject(parent), m_bus(bus), m_options(std::move(options))
+{
+}
+
+PortalScreenshot::~PortalScreenshot()
+{
+    for (const QString &path : std::as_const(m_listening))
+        m_bus.disconnect(QString(), path, kRequest, QStringLiteral("Response"), this,
+                         SLOT(onResponse(uint, QVariantMap, QDBusMessage)));
+}
+
+void PortalScreenshot::listenOn(const QString &path)
+{
+    if (path.isEmpty() || m_listening.contains(path))
+        return;
+    // Any sender: the portal may be started by this very call, so its unique name is
+    // not known yet; the path holds this connection's name and a token of its own.
+    if (m_bus.connect(QString(), path, kRequest, QStringLiteral("Response"), this,
+                      SLOT(onResponse(uint, QVariantMap, QDBusMessage))))
+        m_listening << path;
+}
+
+void PortalScreenshot::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_first = g_requests.fetch_add(1) == 0;
+    if (!m_bus.isConnected()) {
+        finish(PortalOutcome::NoBus, m_bus.lastError().message());
+        return;
+    }
+    const std::chrono::milliseconds timeout = m_first ? m_options.timeouts.first : m_options.timeouts.later;
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, [this] { finish(PortalOutcome::TimedOut); });
+    m_timer->start(timeout);
+
+    // The portal may answer before its reply to the call arrives, so the signal is
+    // listened for on the path it will use before the call goes out: the sender's
+    // unique name without the colon, dots made underscores, then the token.
+    QString sender = m_bus.baseService();
+    sender.remove(0, sender.startsWith(QLatin1Char(':')) ? 1 : 0).replace(QLatin1Char('.'), QLatin1Char('_'));
+    const QString token = QStringLiteral("quorvel%1_%2").arg(QCoreApplication::applicationPid()).arg(g_requests.load());
+    m_requestPath = kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+    listenOn(m_requestPath);
+    m_before = FolderSnapshot(m_options.folders);
+
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kScreenshot, QStringLiteral("Screenshot"));
+    QVariantMap options{{QStringLiteral("handle_token"), token},
+                        {QStringLiteral("interactive"), false},
+                        {QStringLiteral("modal"), false}};
+    call << QString() << options;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, int(timeout.count())), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        QDBusPendingReply<QDBusObjectPath> reply = *w;
+        if (isDone())
+            return;
+        if (reply.isError()) {
+            const QDBusError e = reply.error();
+            switch (e.type()) {
+            case QDBusError::ServiceUnknown:
+                finish(PortalOutcome::NoPortal, e.name());
+                break;
+            case QDBusError::UnknownInterface:
+            case QDBusError::UnknownMethod:
+            case QDBusError::UnknownObject:
+                finish(PortalOutcome::NoScreenshot, e.name());
+                break;
+            case QDBusError::NoReply:
+            case QDBusError::Timeout:
+            case QDBusError::TimedOut:
+                finish(PortalOutcome::TimedOut, e.name());
+                break;
+            default:
+                // The bus could not start the portal: as good as none.
+                if (e.name().startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn")))
+                    finish(PortalOutcome::NoPortal, e.name());
+                // An error from the portal itself, for instance a back-end that failed.
+                else
+                    finish(PortalOutcome::Refused, e.name() + QStringLiteral(": ") + e.message());
+                break;
+            }
+            return;
+        }
+        // Older portals choose the path themselves; listen there too.
+        listenOn(reply.value().path());
+    });
+}
+
+void PortalScreenshot::onResponse(uint response, const QVariantMap &results, const QDBusMessage &msg)
+{
+    if (isDone())
+        return;
+    if (!m_listening.contains(msg.path()))
+        return;
+    switch (response) {
+    case 0:
+        readPicture(results.value(QStringLiteral("uri")).toString());
+        break;
+    case 1:
+        finish(PortalOutcome::Cancelled);
+        break;
+    default:
+        finish(PortalOutcome::Refused, QStringLiteral("response %1").arg(response));
+        break;
+    }
+}
+
+void PortalScreenshot::readPicture(const QString &uri)
+{
+    const QUrl url(uri);
+    if (!url.isLocalFile()) {
+        finish(PortalOutcome::Unreadable, uri);
+        return;
+    }
+    const QString path = url.toLocalFile();
+    QImageReader reader(path);
+    // The file's own pixels, whatever orientation tag or scale it carries.
+    reader.setAutoTransform(false);
+    QImage image = reader.read();
+    // The picture is only a go-between: the portal's file goes once it is read (or
+    // found unreadable), unless it was there before the call or is not a plain file.
+    if (m_before.isNewRegularFile(path))
+        QFile::remove(path);
+    if (image.isNull()) {
+        finish(PortalOutcome::Unreadable, path);
+        return;
+    }
+    if (image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    m_image = image;
+    finish(PortalOutcome::Picture);
+}
+
+void PortalScreenshot::finish(PortalOutcome outcome, const QString &detail)
+{
+    if (isDone())
+        return;
+    m_outcome = outcome;
+    m_detail = detail;
+    if (m_timer)
+        m_timer->stop();
+    emit finished();
+}
+
+PortalOutcome PortalScreenshot::wait()
+{
+    start();
+    if (!isDone()) {
+        QEventLoop loop;
+        connect(this, &PortalScreenshot::finished, &loop, &QEventLoop::quit);
+        if (!isDone())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return m_outcome;
+}
+
+// ---- words and geometry ----
+
+QString portalProblemText(PortalOutcome outcome, const QString &detail)
+{
+    const QString tail = QStringLiteral("\n\n现在以白板开始，仍可书写和使用各项功能。");
+    switch (outcome) {
+    case PortalOutcome::Waiting:
+    case PortalOutcome::Picture:
+        return {};
+    case PortalOutcome::NoBus:
+        return QStringLiteral("无法截取屏幕：找不到会话 D-Bus 总线。\n"
+                              "请在图形桌面会话中启动本程序（Debian 上需要 dbus-user-session 软件包）。") +
+               tail;
+    case PortalOutcome::NoPortal:
+        return QStringLiteral("无法截取屏幕：桌面门户服务（xdg-desktop-portal）没有运行。\n"
+                              "请安装 xdg-desktop-portal 和与桌面对应的后端："
+                              "GNOME 用 xdg-desktop-portal-gnome，KDE 用 xdg-desktop-portal-kde，"
+                              "sway 等 wlroots 桌面用 xdg-desktop-portal-wlr 和 xdg-desktop-portal-gtk，然后重新登录。") +
+               tail;
+    case PortalOutcome::NoScreenshot:
+        return QStringLiteral("无法截取屏幕：桌面门户没有截图功能（org.freedesktop.portal.Screenshot）。\n"
+                              "请安装与桌面对应的门户后端："
+                              "GNOME 用 xdg-desktop-portal-gnome，KDE 用 xdg-desktop-portal-kde，"
+                              "sway 等 wlroots 桌面用 xdg-desktop-portal-wlr 和 xdg-desktop-portal-gtk，然后重新登录。") +
+               tail;
+    case PortalOutcome::Cancelled:
+        return QStringLiteral("无法截取屏幕：截图请求被取消了。\n"
+                              "下次启动时，请在桌面询问是否允许截图时选择“允许”。") +
+               tail;
+    case PortalOutcome::Refused:
+        return QStringLiteral("无法截取屏幕：桌面拒绝了截图请求（%1）。\n"
+                              "请在桌面的隐私设置中允许本程序截图，或检查门户后端是否正常。")
+                   .arg(detail) +
+               tail;
+    case PortalOutcome::TimedOut:
+        return QStringLiteral("无法截取屏幕：桌面门户没有及时回答截图请求。\n"
+                              "请检查 xdg-desktop-portal 及其后端是否正常运行，必要时重新登录。") +
+               tail;
+    case PortalOutcome::Unreadable:
+        return QStringLiteral("无法截取屏幕：读不出桌面门户给出的截图文件（%1）。\n"
+                              "请检查门户后端是否正常，以及临时文件夹和“图片”文件夹是否可读。")
+                   .arg(detail) +
+               tail;
+    }
+    return {};
+}
+
+QRect outputArea(const QSize &picture, const QList<QRect> &screens, const QRect &screen)
+{
+    QRect desktop;
+    for (const QRect &s : screens)
+        desktop |= s;
+    desktop |= screen;
+    if (picture.isEmpty() || desktop.isEmpty())
+        return {};
+    const qreal scale = qreal(picture.width()) / desktop.width();
+    // Both sides must agree on the scale, to within the rounding of one pixel.
+    if (std::abs(desktop.height() * scale - picture.height()) > 1.0)
+        return {};
+    const QRect local = screen.translated(-desktop.topLeft());
+    const QRect area(qRound(local.x() * scale), qRound(local.y() * scale), qRound(local.width() * scale),
+                     qRound(local.height() * scale));
+    return area.intersected(QRect(QPoint(0, 0), picture));
+}

@@ -1,0 +1,122 @@
+// The desktop portal's screenshot (org.freedesktop.portal.Screenshot over the session
+// bus): how a Wayland session lets a program see the desktop it is about to cover.
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+
+class QTimer;
+
+// How long an answer may take. The first request of a run may sit behind a permission
+// prompt the teacher has to read, so it gets much longer.
+struct PortalTimeouts {
+    std::chrono::milliseconds first{60000};
+    std::chrono::milliseconds later{10000};
+};
+
+enum class PortalOutcome {
+    Waiting,
+    Picture,      // the picture was read
+    NoBus,        // no session bus to ask on
+    NoPortal,     // nobody owns org.freedesktop.portal.Desktop
+    NoScreenshot, // a portal without the screenshot interface (no back-end offers it)
+    Cancelled,    // response 1: the user said no
+    Refused,      // response 2: the portal ended the request some other way
+    TimedOut,     // no answer in time
+    Unreadable,   // the answer named no file, or one that is not a picture
+};
+
+// The names present in a few folders at one moment. The portal names the file it
+// wrote only after the fact; a file is ours to remove only when it was not there before
+// the request, so the folders where portals put pictures are listed before each call.
+class FolderSnapshot {
+public:
+    FolderSnapshot() = default;
+    explicit FolderSnapshot(const QStringList &folders);
+    // True when `path` is a regular file (not a link) in one of the listed folders that
+    // was not there when they were listed.
+    bool isNewRegularFile(const QString &path) const;
+
+private:
+    QHash<QString, QSet<QString>> m_names; // canonical folder -> names in it
+};
+
+// Where the known portal back-ends put screenshots: the temporary folder (wlroots, KDE)
+// and the Pictures folder (GNOME).
+QStringList defaultPictureFolders();
+
+struct PortalOptions {
+    PortalTimeouts timeouts;
+    // Where a picture file may be removed from (see FolderSnapshot).
+    QStringList folders = defaultPictureFolders();
+};
+
+// One request for a picture of the whole desktop, without the interactive dialog.
+class PortalScreenshot : public QObject {
+    Q_OBJECT
+public:
+    using Options = PortalOptions;
+    explicit PortalScreenshot(const QDBusConnection &bus, Options options = PortalOptions(),
+                              QObject *parent = nullptr);
+    ~PortalScreenshot() override;
+
+    // Sends the request; the answer arrives through the event loop.
+    void start();
+    // Runs the event loop until the request is done, starting it first if needed.
+    PortalOutcome wait();
+    bool isDone() const { return m_outcome != PortalOutcome::Waiting; }
+    // True for the first request made in this process (the one with the longer time-out).
+    bool isFirstOfRun() const { return m_first; }
+    PortalOutcome outcome() const { return m_outcome; }
+    // The whole picture at the resolution the portal wrote it (device pixels).
+    QImage image() const { return m_image; }
+    // The error name or file behind a failure, for the message.
+    QString detail() const { return m_detail; }
+    // The path of the object the Response signal comes from, predicted before the call.
+    QString requestPath() const { return m_requestPath; }
+
+signals:
+    void finished();
+
+private slots:
+    void onResponse(uint response, const QVariantMap &results, const QDBusMessage &msg);
+
+private:
+    void finish(PortalOutcome outcome, const QString &detail = {});
+    void listenOn(const QString &path);
+    void readPicture(const QString &uri);
+
+    QDBusConnection m_bus;
+    Options m_options;
+    PortalOutcome m_outcome = PortalOutcome::Waiting;
+    bool m_started = false;
+    bool m_first = false;
+    QImage m_image;
+    QString m_detail;
+    QString m_requestPath;
+    QStringList m_listening;
+    FolderSnapshot m_before;
+    QTimer *m_timer = nullptr;
+};
+
+// What the teacher reads when the portal gave no picture: what is missing and how to
+// get it. In Chinese, the program's language.
+QString portalProblemText(PortalOutcome outcome, const QString &detail);
+
+// The part of a picture of the whole desktop (all outputs, `screens` in logical
+// coordinates) that shows `screen`, in the picture's pixels. The picture's scale is
+// taken from its width against the desktop's; an empty rectangle when they disagree.
+QRect outputArea(const QSize &picture, const QList<QRect> &screens, const QRect &screen);
+
+// Makes the next request count as the first of the run again (tests).
+void resetPortalRequestCount();

@@ -1,0 +1,353 @@
+// The screenshot portal client against a fake portal on a private session bus (the
+// test command runs this program inside its own dbus-daemon): every answer a portal can
+// give, what becomes of the picture file, and the overlay the teacher then sees.
+#include "app/Form1.h"
+#include "platform/Portal.h"
+#include "platform/Screen.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+
+// A picture no screen would produce by chance.
+QImage knownPicture(QSize size = QSize(320, 200))
+{
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+    return img;
+}
+
+// The portal side: answers Screenshot the way it is told to, on a connection of its
+// own, as a separate process would.
+class FakePortal : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
+public:
+    enum Answer {
+        Picture,         // writes the picture and answers at once, before the call returns
+        PictureLater,    // answers a little later, on a path of its own choosing (old portals)
+        Cancel,          // response 1
+        Refuse,          // response 2
+        Silent,          // never answers
+        NotAPicture,     // names a file that holds no picture
+        NotAFile,        // names something that is not a local file
+    };
+    Answer answer = Picture;
+    QString pictureFile;         // where the picture is written
+    QString linkTo;              // when set, the file is made a link to this instead
+    QImage picture = knownPicture();
+    QVariantMap options;         // what the last call asked for
+    QString sender;
+    int calls = 0;
+    QDBusConnection *bus = nullptr; // the portal's own connection
+
+public slots:
+    QDBusObjectPath Screenshot(const QString &parentWindow, const QVariantMap &callOptions)
+    {
+        Q_UNUSED(parentWindow);
+        ++calls;
+        options = callOptions;
+        sender = message().service();
+        QString escaped = sender.mid(1);
+        escaped.replace(QLatin1Char('.'), QLatin1Char('_'));
+        QString handle = kPath + QStringLiteral("/request/") + escaped + QLatin1Char('/') +
+                         callOptions.value(QStringLiteral("handle_token")).toString();
+        switch (answer) {
+        case Picture:
+            write();
+            respond(handle, 0, {{QStringLiteral("uri"), QUrl::fromLocalFile(pictureFile).toString()}});
+            break;
+        case PictureLater:
+            write();
+            handle = kPath + QStringLiteral("/request/legacy/r") + QString::number(calls);
+            // Such a portal answers only after its own dialog, well after the call returned.
+            QTimer::singleShot(200, this, [this, handle] {
+                respond(handle, 0, {{QStringLiteral("uri"), QUrl::fromLocalFile(pictureFile).toString()}});
+            });
+            break;
+        case Cancel:
+            respond(handle, 1, {});
+            break;
+        case Refuse:
+            respond(handle, 2, {});
+            break;
+        case Silent:
+            break;
+        case NotAPicture: {
+            QFile f(pictureFile);
+            f.open(QIODevice::WriteOnly);
+            f.write("this is not a picture\n");
+            respond(handle, 0, {{QStringLiteral("uri"), QUrl::fromLocalFile(pictureFile).toString()}});
+            break;
+        }
+        case NotAFile:
+            respond(handle, 0, {{QStringLiteral("uri"), QStringLiteral("https://example.invalid/shot.png")}});
+            break;
+        }
+        return QDBusObjectPath(handle);
+    }
+
+private:
+    void write()
+    {
+        if (!linkTo.isEmpty()) {
+            picture.save(linkTo, "PNG");
+            QFile::link(linkTo, pictureFile);
+        } else {
+            picture.save(pictureFile, "PNG");
+        }
+    }
+    void respond(const QString &handle, uint code, const QVariantMap &results)
+    {
+        QDBusMessage signal =
+            QDBusMessage::createSignal(handle, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        signal << code << results;
+        bus->send(signal);
+    }
+};
+
+class Portal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            GTEST_SKIP() << "no session bus; the test command runs this inside dbus-run-session";
+        ASSERT_TRUE(dir.isValid());
+        portalBus = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal")));
+        ASSERT_TRUE(portalBus->isConnected());
+        fake.bus = portalBus.get();
+        fake.pictureFile = dir.filePath(QStringLiteral("screenshot.png"));
+        resetPortalRequestCount();
+    }
+    void TearDown() override
+    {
+        if (!portalBus)
+            return;
+        portalBus->unregisterObject(kPath);
+        portalBus->unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+    }
+    void startPortal(bool withScreenshot = true)
+    {
+        ASSERT_TRUE(portalBus->registerObject(kPath, withScreenshot ? static_cast<QObject *>(&fake) : &bare,
+                                              QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(portalBus->registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    }
+    PortalOptions options(std::chrono::milliseconds first = 5000ms, std::chrono::milliseconds later = 5000ms)
+    {
+        PortalOptions o;
+        o.timeouts = {first, later};
+        o.folders = {dir.path()};
+        return o;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QDBusConnection> portalBus;
+    FakePortal fake;
+    QObject bare;
+};
+
+TEST_F(Portal, APictureIsReadAtFullSizeAndItsFileRemoved)
+{
+    struct Case {
+        const char *what;
+        FakePortal::Answer answer;
+    };
+    // The first answer comes before the call returns, which only a client that listens
+    // on the predicted path hears; the second comes on a path the portal chose itself.
+    for (const Case &c : {Case{"answer before the reply", FakePortal::Picture},
+                          Case{"answer on the portal's own path", FakePortal::PictureLater}}) {
+        SCOPED_TRACE(c.what);
+        if (!fake.calls)
+            startPortal();
+        fake.answer = c.answer;
+        fake.picture = knownPicture(QSize(2 * 320, 2 * 200)); // a scale-2 output
+        PortalScreenshot request(QDBusConnection::sessionBus(), options());
+        ASSERT_EQ(request.wait(), PortalOutcome::Picture) << qPrintable(request.detail());
+        EXPECT_TRUE(request.image() == fake.picture.convertToFormat(QImage::Format_RGB32));
+        EXPECT_FALSE(QFile::exists(fake.pictureFile)) << "the portal's file is left behind";
+        EXPECT_EQ(fake.options.value(QStringLiteral("interactive")).toBool(), false);
+        const QString token = fake.options.value(QStringLiteral("handle_token")).toString();
+        EXPECT_TRUE(request.requestPath().endsWith(QLatin1Char('/') + token));
+        EXPECT_TRUE(portalProblemText(request.outcome(), request.detail()).isEmpty());
+    }
+}
+
+// A file is removed only when it is a plain file that was not there before the call.
+TEST_F(Portal, APictureFileThatWasThereBeforeOrIsALinkIsKept)
+{
+    startPortal();
+    {
+        SCOPED_TRACE("the file existed before the call");
+        QFile f(fake.pictureFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        PortalScreenshot request(QDBusConnection::sessionBus(), options());
+        ASSERT_EQ(request.wait(), PortalOutcome::Picture);
+        EXPECT_TRUE(QFile::exists(fake.pictureFile));
+        QFile::remove(fake.pictureFile);
+    }
+    {
+        SCOPED_TRACE("the portal names a link");
+        QTemporaryDir elsewhere;
+        fake.linkTo = elsewhere.filePath(QStringLiteral("real.png"));
+        PortalScreenshot request(QDBusConnection::sessionBus(), options());
+        ASSERT_EQ(request.wait(), PortalOutcome::Picture);
+        EXPECT_TRUE(QFileInfo(fake.pictureFile).isSymLink());
+        EXPECT_TRUE(QFile::exists(fake.linkTo));
+        fake.linkTo.clear();
+        QFile::remove(fake.pictureFile);
+    }
+    {
+        SCOPED_TRACE("the file is outside the folders listed before the call");
+        QTemporaryDir elsewhere;
+        fake.pictureFile = elsewhere.filePath(QStringLiteral("shot.png"));
+        PortalScreenshot request(QDBusConnection::sessionBus(), options());
+        ASSERT_EQ(request.wait(), PortalOutcome::Picture);
+        EXPECT_TRUE(QFile::exists(fake.pictureFile));
+    }
+}
+
+// Every way of getting no picture ends in a message that names what is missing.
+TEST_F(Portal, EveryFailureEndsInAMessageNamingWhatIsMissing)
+{
+    struct Case {
+        const char *what;
+        bool service;
+        bool screenshot;
+        FakePortal::Answer answer;
+        PortalOutcome outcome;
+        const char *mentions;
+    };
+    const Case cases[] = {
+        {"no portal on the bus", false, false, FakePortal::Picture, PortalOutcome::NoPortal, "xdg-desktop-portal"},
+        {"a portal without the screenshot interface", true, false, FakePortal::Picture, PortalOutcome::NoScreenshot,
+         "xdg-desktop-portal-wlr"},
+        {"the user cancels", true, true, FakePortal::Cancel, PortalOutcome::Cancelled, "允许"},
+        {"the portal refuses", true, true, FakePortal::Refuse, PortalOutcome::Refused, "隐私设置"},
+        {"no answer comes", true, true, FakePortal::Silent, PortalOutcome::TimedOut, "xdg-desktop-portal"},
+        {"the file is not a picture", true, true, FakePortal::NotAPicture, PortalOutcome::Unreadable, "screenshot.png"},
+        {"the URI is not a local file", true, true, FakePortal::NotAFile, PortalOutcome::Unreadable, "https://"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        portalBus->unregisterObject(kPath);
+        portalBus->unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        if (c.service)
+            startPortal(c.screenshot);
+        fake.answer = c.answer;
+        PortalScreenshot request(QDBusConnection::sessionBus(), options(300ms, 300ms));
+        EXPECT_EQ(request.wait(), c.outcome) << qPrintable(request.detail());
+        EXPECT_TRUE(request.image().isNull());
+        const QString text = portalProblemText(request.outcome(), request.detail());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("无法截取屏幕"))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.mentions))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("白板"))) << qPrintable(text);
+        if (c.answer == FakePortal::NotAPicture) {
+            EXPECT_FALSE(QFile::exists(fake.pictureFile)) << "an unreadable file of the portal's is left behind";
+        }
+    }
+}
+
+// The first request of a run may wait for a permission prompt; later ones may not.
+TEST_F(Portal, OnlyTheFirstRequestOfARunGetsTheLongTimeOut)
+{
+    startPortal();
+    fake.answer = FakePortal::Silent;
+    // Each request would hang for a minute on the other time-out, and the test with it.
+    PortalScreenshot first(QDBusConnection::sessionBus(), options(200ms, 60000ms));
+    EXPECT_EQ(first.wait(), PortalOutcome::TimedOut);
+    EXPECT_TRUE(first.isFirstOfRun());
+    PortalScreenshot second(QDBusConnection::sessionBus(), options(60000ms, 200ms));
+    EXPECT_EQ(second.wait(), PortalOutcome::TimedOut);
+    EXPECT_FALSE(second.isFirstOfRun());
+}
+
+// What the teacher sees after a failure: the message, and the overlay on the whiteboard
+// rather than anything black that could pass for the desktop; after a success, the
+// picture itself.
+TEST_F(Portal, TheOverlayStartsOnTheWhiteboardWithTheMessage)
+{
+    class Answers : public Dialogs {
+    public:
+        bool chooseColor(TColor &) override { return false; }
+        bool chooseFont(FontChoice &) override { return false; }
+        bool openFile(const QString &, const QString &, QString &) override { return false; }
+        bool saveFile(const QString &, const QString &, QString &) override { return false; }
+        void showMessage(const QString &text) override { messages << text; }
+        void messageBox(const QString &text, const QString &) override { messages << text; }
+        bool pagePrompt(const QString &) override { return false; }
+        bool chooseAbsent(const QStringList &, std::vector<bool> &) override { return false; }
+        QStringList messages;
+    };
+    startPortal();
+    for (FakePortal::Answer answer : {FakePortal::Refuse, FakePortal::Picture}) {
+        fake.answer = answer;
+        const QSize device = QGuiApplication::primaryScreen()->size();
+        fake.picture = knownPicture(device);
+        Answers answers;
+        // The grab the program makes on Wayland, through this test's bus and folders.
+        setScreenGrabOverride([this] {
+            PortalScreenshot request(QDBusConnection::sessionBus(), options(300ms, 300ms));
+            if (request.wait() != PortalOutcome::Picture) {
+                setScreenGrabProblem(portalProblemText(request.outcome(), request.detail()));
+                return QImage();
+            }
+            return request.image();
+        });
+        TForm1::Options o;
+        o.exeDir = dir.path() + QLatin1Char('/');
+        o.dialogs = &answers;
+        o.show = false;
+        TForm1 form(o);
+        setScreenGrabOverride(nullptr);
+        QImage white(device, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        if (answer == FakePortal::Refuse) {
+            ASSERT_EQ(answers.messages.size(), 1);
+            EXPECT_TRUE(answers.messages[0].contains(QStringLiteral("拒绝")));
+            EXPECT_TRUE(form.BoardMode);
+            EXPECT_TRUE(form.canvasImage().convertToFormat(QImage::Format_RGB32) == white);
+            // Clearing the board never uncovers a black "desktop".
+            form.N4Click();
+            EXPECT_TRUE(form.canvasImage().convertToFormat(QImage::Format_RGB32) == white);
+        } else {
+            EXPECT_TRUE(answers.messages.isEmpty());
+            EXPECT_FALSE(form.BoardMode);
+            EXPECT_TRUE(form.canvasImage().convertToFormat(QImage::Format_RGB32) == fake.picture);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+#include "test_portal.moc"

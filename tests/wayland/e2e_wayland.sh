@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# End to end on a headless sway desktop, with XWayland off and on, at output scale 1 and
+# 2, and through XWayland: the overlay starts (natively on Wayland unless told
+# otherwise), shows the desktop's picture pixel for pixel, draws a stroke under the
+# pointer, opens its menu with the right button and takes a choice from the keyboard,
+# saves the screen under a name typed into the save dialog, and Ctrl+X ends it with
+# status 0 and no window left.
+# Keys sent through the virtual-keyboard protocol reach a window, too.
+# usage: e2e_wayland.sh QUORVEL_BINARY VPOINTER_BINARY KEYSEND_CHECK_BINARY
+# Exits 77 (skipped) only when sway cannot start on this machine.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ "${1:-}" = "--steps" ]; then
+  # ---- inside the session ----
+  platform=$2
+  bin=$3
+  vp=$4
+  bg=$5
+  keysend=${6:-}
+  out=$SESSION_DIR/out
+  size=$(identify -format '%wx%h' "$bg")
+  fail() {
+    echo "FAIL (QT_QPA_PLATFORM=${platform:-unset}, XWayland ${XWAYLAND}, scale ${SCALE}): $*" >&2
+    cat "$out/quorvel.log" >&2 2>/dev/null || true
+    swaymsg -t get_tree >"$out/tree.json" 2>&1 || true
+    [ -n "${KEEP_FAILURE:-}" ] && cp "$out"/* "$KEEP_FAILURE"/ 2>/dev/null
+    exit 1
+  }
+  rgb() { convert "$1" -alpha off -depth 8 rgb:- | md5sum; }
+  shot() { grim "$out/screen.png"; }
+  pixel() { convert "$out/screen.png" -format "%[hex:p{$1,$2}]" info:; }
+  # Waits up to 15 s for a condition, reading the screen before each try.
+  await() {
+    local what=$1
+    shift
+    for _ in $(seq 1 150); do
+      shot
+      if "$@"; then return 0; fi
+      sleep 0.1
+    done
+    fail "$what"
+  }
+  same_as_bg() { [ "$(rgb "$out/screen.png")" = "$(rgb "$bg")" ]; }
+  pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+  pixel_not() { [ "$(pixel "$1" "$2")" != "$3" ]; }
+  # The overlay, not the small window shown while the portal is asked.
+  window_exists() { swaymsg -q '[title="^Form1 — Quorvel$"] mark --add quorvel' 2>/dev/null; }
+
+  await "the desktop shows its background" same_as_bg
+  bgpixel=$(pixel 700 320)
+  # One pointer device for the whole run, made before the program starts: a client
+  # takes pointer events only once it has seen the seat gain a pointer.
+  exec 3> >("$vp" "$size")
+  point() { printf '%s\n' "$@" >&3; }
+  # The same for the keyboard: a virtual keyboard that only waits keeps the seat's
+  # keyboard in place, so the keys typed later are not lost while a new one appears.
+  wtype -s 600000 -k F24 &
+  kb=$!
+  trap 'kill $kb 2>/dev/null || true' EXIT
+  env ${platform:+QT_QPA_PLATFORM=$platform} "$bin" --data-dir "$out" >"$out/quorvel.log" 2>&1 &
+  q=$!
+  # The first portal request of a session starts the portal and its back-ends.
+  for _ in $(seq 1 600); do window_exists && break; kill -0 $q 2>/dev/null || fail "the program ended at start"; sleep 0.1; done
+  window_exists || fail "no window"
+  # The pen (blue, 3 pixels) draws where the pointer goes.
+  point move:300,400 down:left move:350,400 move:450,400 move:500,400 up:left
+  await "a stroke under the pointer" pixel_is 400 400 0000FF
+  # The right button opens the menu at the pointer, over the picture.
+  point move:700,300 down:right up:right
+  await "the menu at the pointer" pixel_not 700 320 "$bgpixel"
+  # "白板" is the sixth item of the menu.
+  wtype -s 400 -k Down -k Down -k Down -k Down -k Down -k Down -k Return
+  await "the whiteboard from the menu" eval 'pixel_is 1200 700 FFFFFF && pixel_is 5 5 FFFFFF && pixel_is 700 320 FFFFFF'
+  # "清除屏幕" (the first item) brings back the snapshot: it must be the desktop exactly.
+  point move:700,300 down:right up:right
+  await "the menu again" pixel_not 700 320 FFFFFF
+  wtype -s 400 -k Down -k Return
+  await "the snapshot equals the desktop pixel for pixel" same_as_bg
+  window_exists || fail "the overlay went away instead of showing its snapshot"
+  grep -q "portal" "$out/quorvel.log" && fail "the portal reported a problem"
+  # "保存" (the ninth item) with a file name typed into the dialog: the saved screen has
+  # the desktop's pixels.
+  point move:700,300 down:right up:right
+  await "the menu for saving" pixel_not 700 320 "$bgpixel"
+  wtype -s 400 -k Down -k Down -k Down -k Down -k Down -k Down -k Down -k Down -k Down -k Return
+  await "the save dialog" eval '! same_as_bg'
+  # sway leaves the keyboard with a full-screen window when its dialog opens; a teacher
+  # clicks into the dialog, the test asks sway directly.
+  swaymsg -q '[title="^Save As — Quorvel$"] focus' || fail "no save dialog window"
+  wtype -s 400 "$out/saved.bmp"
+  wtype -s 200 -k Return
+  await "the saved file" test -s "$out/saved.bmp"
+  await "the dialog closed" same_as_bg
+  [ "$(rgb "$out/saved.bmp")" = "$(rgb "$bg")" ] || fail "the saved screen differs from the desktop"
+  wtype -s 400 -M ctrl -k x -m ctrl
+  for _ in $(seq 1 100); do kill -0 $q 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $q 2>/dev/null; then kill $q; fail "Ctrl+X did not end the program"; fi
+  status=0
+  wait $q || status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status"
+  window_exists && fail "a window is left"
+  [ -e /tmp/out.png ] && fail "the portal's picture file was left in /tmp"
+  exec 3>&-
+  if [ -n "$keysend" ]; then
+    QT_QPA_PLATFORM=wayland "$keysend" >"$out/quorvel.log" 2>&1 || fail "keys sent to a window did not arrive"
+  fi
+  echo "ok: QT_QPA_PLATFORM=${platform:-unset}, XWayland ${XWAYLAND}, scale ${SCALE}"
+  exit 0
+fi
+
+# ---- outside: one session per case ----
+bin=$1
+vp=$2
+keysend=$3
+work=$(mktemp -d /tmp/quorvel-e2e-wl.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+chmod 0755 "$work"
+# The session's user may not be able to read the build folder; it gets copies.
+cp "$bin" "$work/quorvel"
+cp "$vp" "$work/vpointer"
+cp "$keysend" "$work/keysend_check"
+cp "$0" "$work/steps.sh"
+convert -size 1280x800 gradient:'#3060a0-#e0c040' -fill '#20a040' -draw 'rectangle 100,100 300,250' \
+  -fill '#c02020' -draw 'circle 900,500 1000,550' PNG24:"$work/bg.png"
+chmod -R a+rX "$work"
+# The wlroots portal writes a fixed file in /tmp; one left by an earlier run of the
+# test user would be in the way.
+[ "$(stat -c %U /tmp/out.png 2>/dev/null)" = quorvel-e2e ] && rm -f /tmp/out.png
+
+failed=0
+passed=0
+# XWayland:QT_QPA_PLATFORM:output scale. The pointer and the screen are read in the
+# output's pixels, so at scale 2 the same steps check the picture in device pixels.
+# With QT_QPA_PLATFORM=xcb the program runs through XWayland, whose root window shows
+# nothing of the desktop: the snapshot must still come from the portal.
+for case in ${CASES:-"disable::1" "disable:wayland:1" "enable::1" "disable::2" "enable:xcb:1"}; do
+  xw=${case%%:*}
+  rest=${case#*:}
+  platform=${rest%%:*}
+  scale=${rest#*:}
+  flag=(--scale "$scale")
+  [ "$xw" = enable ] && flag+=(--xwayland)
+  status=0
+  bash "$here/sway_session.sh" "${flag[@]}" --bg "$work/bg.png" \
+    bash "$work/steps.sh" --steps "$platform" "$work/quorvel" "$work/vpointer" "$work/bg.png" \
+    "$([ "$case" = "disable::1" ] && echo "$work/keysend_check")" || status=$?
+  if [ "$status" -eq 77 ]; then
+    echo "SKIPPED: sway cannot start on this machine"
+    exit 77
+  fi
+  if [ "$status" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

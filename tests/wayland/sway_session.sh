@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Runs a command inside a private headless sway desktop: its own unprivileged user (sway
+# refuses root), session bus, runtime and temporary folders, pipewire and the desktop
+# portal with its wlroots back-end. Exits 77 when sway cannot start on this machine.
+# usage: sway_session.sh [--xwayland] [--size WxH] [--scale N] [--bg PICTURE] COMMAND [ARGS...]
+# Inside, the command finds WAYLAND_DISPLAY, SWAYSOCK, DISPLAY (with --xwayland) and
+# SESSION_DIR, a folder it may write to.
+set -euo pipefail
+xwayland=disable
+size=1280x800
+scale=1
+bg=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --xwayland) xwayland=enable; shift ;;
+    --size) size=$2; shift 2 ;;
+    --scale) scale=$2; shift 2 ;;
+    --bg) bg=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+user=quorvel-e2e
+
+if [ "${1:-}" = "--inside" ]; then
+  # ---- the session, as the test user, on a private bus ----
+  shift
+  export XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland
+  export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
+  pipewire >"$SESSION_DIR/pipewire.log" 2>&1 &
+  pw=$!
+  sway -c "$SESSION_DIR/sway.conf" >"$SESSION_DIR/sway.log" 2>&1 &
+  sw=$!
+  stop() { kill "$sw" "$pw" 2>/dev/null || true; wait "$sw" "$pw" 2>/dev/null || true; }
+  trap stop EXIT
+  for _ in $(seq 1 200); do
+    sock=$(ls "$XDG_RUNTIME_DIR" 2>/dev/null | grep -E '^wayland-[0-9]+$' | head -n1 || true)
+    ipc=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -n1 || true)
+    [ -n "$sock" ] && [ -n "$ipc" ] && break
+    kill -0 "$sw" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -z "${sock:-}" ] || [ -z "${ipc:-}" ]; then
+    echo "sway_session: sway did not start:" >&2
+    tail -n 5 "$SESSION_DIR/sway.log" >&2
+    exit 77
+  fi
+  export WAYLAND_DISPLAY=$sock SWAYSOCK=$ipc
+  if [ "$XWAYLAND" = enable ]; then
+    # sway gives its X display only to the programs it starts.
+    swaymsg -q exec "echo \$DISPLAY > $SESSION_DIR/display"
+    for _ in $(seq 1 200); do [ -s "$SESSION_DIR/display" ] && break; sleep 0.05; done
+    DISPLAY=$(cat "$SESSION_DIR/display")
+    export DISPLAY
+  else
+    unset DISPLAY
+  fi
+  # The portals get the Wayland display only: a GTK back-end given XWayland's display as
+  # well can stall the portal's start for the whole D-Bus time-out.
+  dbus-update-activation-environment WAYLAND_DISPLAY XDG_RUNTIME_DIR XDG_CURRENT_DESKTOP TMPDIR
+  status=0
+  "$@" || status=$?
+  exit $status
+fi
+
+# ---- set-up, as whoever runs the tests ----
+command -v sway >/dev/null || { echo "sway_session: sway is not installed" >&2; exit 77; }
+dir=$(mktemp -d /tmp/quorvel-sway.XXXXXX)
+cleanup() { rm -rf "$dir"; }
+trap cleanup EXIT
+mkdir -p "$dir/run" "$dir/tmp" "$dir/home" "$dir/out"
+chmod 0700 "$dir/run"
+chmod 0755 "$dir"
+{
+  echo "xwayland $xwayland"
+  echo "output HEADLESS-1 mode $size position 0 0 scale $scale"
+  if [ -n "$bg" ]; then
+    cp "$bg" "$dir/bg.png"
+    echo "output HEADLESS-1 bg $dir/bg.png fill"
+  fi
+  # The cursor is drawn into screenshots; the tests read the screen with it hidden.
+  echo "seat * hide_cursor 100"
+  echo "focus_follows_mouse no"
+  echo "default_border none"
+} >"$dir/sway.conf"
+# The session's user may not be able to read the source folder; it gets a copy.
+cp "$0" "$dir/session.sh"
+chmod 0755 "$dir/session.sh"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+  chown -R "$user": "$dir/run" "$dir/tmp" "$dir/home" "$dir/out"
+  chown "$user": "$dir"
+  as_user=(runuser -u "$user" --)
+fi
+status=0
+"${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir/home" LANG=C.UTF-8 \
+  XDG_RUNTIME_DIR="$dir/run" TMPDIR="$dir/tmp" SESSION_DIR="$dir" XWAYLAND="$xwayland" SCALE="$scale" \
+  KEEP_FAILURE="${KEEP_FAILURE:-}" \
+  dbus-run-session -- bash "$dir/session.sh" --inside "$@" || status=$?
+exit $status
