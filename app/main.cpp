@@ -93,6 +93,9 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    // A server that goes away turns writes to its socket into errors the display-loss
+    // path reports, not a silent death by SIGPIPE (the grab thread may be writing then).
+    std::signal(SIGPIPE, SIG_IGN);
     choosePlatform();
     // Until the window is up, shared-memory segments exist that are not yet marked for
     // removal (the toolkit's own probe among them); a signal that ended the program

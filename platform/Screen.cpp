@@ -275,9 +275,10 @@ QImage grabRootOnOwnConnection()
     g_ownGrabDisplay = dpy;
     XSetIOErrorExitHandler(dpy, keepGrabThreadAlive, nullptr);
     QImage shot;
+    // After the server went away the connection must not be used again.
     if (isXWayland(dpy))
         g_xwayland = true;
-    else
+    else if (!g_grabDisplayLost)
         shot = grabRootWithShm(dpy, QRect());
     if (g_grabDisplayLost) {
         // Closing would talk to the server again; the connection's memory is left to

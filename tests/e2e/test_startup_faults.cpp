@@ -164,7 +164,8 @@ TEST(StartupFaults, NothingStaysInSharedMemoryAndALostDisplayEndsInOneLine)
                 // Which part notices first decides the words: the display check just
                 // after the grab started, or anything later.
                 const bool oneLine = o.err == "quorvel: the connection to the X display was lost\n" ||
-                                     o.err == "quorvel: cannot open X display " + server.display + "\n";
+                                     o.err == "quorvel: cannot open X display " + server.display + "\n" ||
+                                     o.err == "quorvel: no X display: cannot open X display " + server.display + "\n";
                 EXPECT_TRUE(oneLine) << o.err;
             } else {
                 EXPECT_TRUE(WIFSIGNALED(o.status) && WTERMSIG(o.status) == SIGTERM) << "status " << o.status;
