@@ -166,12 +166,10 @@ void freshLesson(Session &s)
     form.canvas().Font = s.font;
     form.canvas().setClipRegion(QRegion());
     form.canvas().MoveTo(0, 0);
-    form.PreviewStrip = QImage();
-    form.PreviewRect = QRect();
     form.Background = s.background;
     form.RestoreBackground();
     form.canvas().takeDamage();
-    form.Dirty = QRegion();
+    form.scene().Dirty = QRegion();
     form.showNotice(QString());
     form.noticeLine()->hide();
     // Anything not put back shows here rather than as a false finding later.

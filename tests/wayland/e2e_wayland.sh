@@ -72,9 +72,14 @@ if [ "${1:-}" = "--steps" ]; then
   # "白板" is the sixth item of the menu.
   wtype -s 400 -k Down -k Down -k Down -k Down -k Down -k Down -k Return
   await "the whiteboard from the menu" eval 'pixel_is 1200 700 FFFFFF && pixel_is 5 5 FFFFFF && pixel_is 700 320 FFFFFF'
-  # "清除屏幕" (the first item) brings back the snapshot: it must be the desktop exactly.
+  # "清除屏幕" (the first item) ends the board and brings back the desktop page with its
+  # stroke; a second one clears that page: the picture must be the desktop exactly.
   point move:700,300 down:right up:right
   await "the menu again" pixel_not 700 320 FFFFFF
+  wtype -s 400 -k Down -k Return
+  await "the desktop page with its stroke" pixel_is 400 400 0000FF
+  point move:700,300 down:right up:right
+  await "the menu a third time" pixel_not 700 320 "$bgpixel"
   wtype -s 400 -k Down -k Return
   await "the snapshot equals the desktop pixel for pixel" same_as_bg
   window_exists || fail "the overlay went away instead of showing its snapshot"
