@@ -192,7 +192,9 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
     // the band between them. The path's neighbourhood is convex, so this is one stretch.
     const double pathLength = std::hypot(pathTo.x() - pathFrom.x(), pathTo.y() - pathFrom.y());
     const auto inside = [&](std::size_t i, double rad) {
-        auto [s, e] = nearPoint(i, pathFrom, rad);
+        // Plain variables, not a structured binding: the lambdas below capture them.
+        const auto near = nearPoint(i, pathFrom, rad);
+        double s = near.first, e = near.second;
         if (pathLength > 0) {
             const auto [s2, e2] = nearPoint(i, pathTo, rad);
             const auto widen = [&](double a0, double a1) {
