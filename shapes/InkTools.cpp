@@ -193,8 +193,8 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
     const double pathLength = std::hypot(pathTo.x() - pathFrom.x(), pathTo.y() - pathFrom.y());
     const auto inside = [&](std::size_t i, double rad) {
         // Plain variables, not a structured binding: the lambdas below capture them.
-        const auto near = nearPoint(i, pathFrom, rad);
-        double s = near.first, e = near.second;
+        const auto aroundStart = nearPoint(i, pathFrom, rad);
+        double s = aroundStart.first, e = aroundStart.second;
         if (pathLength > 0) {
             const auto [s2, e2] = nearPoint(i, pathTo, rad);
             const auto widen = [&](double a0, double a1) {
