@@ -189,18 +189,12 @@ void TForm1::tabletEvent(QTabletEvent *e)
         e->ignore();
         return;
     }
-    if (e->pointerType() == QPointingDevice::PointerType::Eraser) {
-        // ERASER HOOK: the eraser end is meant to drive the eraser tool the way the tip
-        // drives the pen below (m_touchTool = the eraser's tool code on the press). Until
-        // that tool exists the eraser end is taken here so that it draws nothing.
-        e->accept();
-        return;
-    }
     if (state == TouchPoint::Pressed) {
         if (!m_touch->idle())
             touchActions(m_touch->cancel());
         m_touchPanel = nullptr;
-        m_touchTool = ToolPen;
+        // The tip draws and the other end rubs out, whatever tool the menu chose.
+        m_touchTool = e->pointerType() == QPointingDevice::PointerType::Eraser ? ToolEraser : ToolPen;
     }
     touchActions(m_touch->feed({{kPenTipId, pos, state}}, m_touchClock->now()));
     armTouchWake();
@@ -299,8 +293,12 @@ void TForm1::touchTakeBack()
     ToolHandler *tool = m_gesture;
     m_gesture = nullptr;
     const QPointer<QLineEdit> box = EditBox;
+    const std::uint64_t steps = m_scene->stepsRecorded();
     if (tool)
         tool->Abandon(*this);
+    // An eraser keeps what it rubbed out when abandoned; a held finger erased nothing.
+    if (m_scene->stepsRecorded() != steps)
+        m_scene->takeBack();
     if (!box)
         EditBox = nullptr;
     Pressed = false;

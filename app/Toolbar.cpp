@@ -12,7 +12,6 @@
 #include <array>
 #include <cstring>
 
-// Buttons of features still to come join here, one row each.
 const ToolbarEntry kToolbarTable[] = {
     {"Pen", "画笔", ToolbarIcon::Pen, "N16"},
     {"Palette", "选择颜色", ToolbarIcon::Palette, "N5"},
@@ -22,13 +21,18 @@ const ToolbarEntry kToolbarTable[] = {
     {"Green", "绿色", ToolbarIcon::Swatch, nullptr, 0xFF00A000},
     {"Yellow", "黄色", ToolbarIcon::Swatch, nullptr, 0xFFFFD000},
     {"Width", "画笔粗细", ToolbarIcon::Width, "N6"},
+    {"Eraser", "橡皮擦", ToolbarIcon::Eraser, "Eraser"},
+    {"Highlighter", "荧光笔", ToolbarIcon::Highlighter, "Highlighter"},
     {"Undo", "取消", ToolbarIcon::Undo, "Delete"},
     {"Redo", "重做", ToolbarIcon::Redo, "Redo"},
     {"WhiteBoard", "白板", ToolbarIcon::WhiteBoard, "N15"},
     {"BlackBoard", "黑板", ToolbarIcon::BlackBoard, "N20"},
     {"Clear", "清除屏幕", ToolbarIcon::Clear, "N4"},
     {"Capture", "采集/放大", ToolbarIcon::Capture, "N34"},
+    {"PrevPage", "上一页", ToolbarIcon::PrevPage, "PrevPage"},
+    {"NextPage", "下一页", ToolbarIcon::NextPage, "NextPage"},
     {"RollCall", "随机提问", ToolbarIcon::RollCall, "N28"},
+    {"DesktopMode", "桌面模式", ToolbarIcon::DesktopMode, "DesktopMode"},
     {"Menu", "菜单", ToolbarIcon::Menu, nullptr},
     {"Exit", "退出", ToolbarIcon::Exit, "N1"},
     {"Collapse", "收起工具栏", ToolbarIcon::Collapse, nullptr},
@@ -55,14 +59,18 @@ void writeSetting(const QString &path, const QString &key, const QVariant &value
     fresh.setValue(key, value);
 }
 
-constexpr int kRows = int((sizeof(kToolbarTable) / sizeof(kToolbarTable[0]) + Toolbar::kColumns - 1) / Toolbar::kColumns);
-constexpr int kWidth = Toolbar::kColumns * Toolbar::kButton + (Toolbar::kColumns + 1) * Toolbar::kGap;
+int rowsFor(int columns)
+{
+    return int((kToolbarTableSize + std::size_t(columns) - 1) / std::size_t(columns));
+}
 
-QSize toolbarSize(bool collapsed)
+QSize toolbarSize(bool collapsed, int columns)
 {
     if (collapsed)
         return {Toolbar::kButton + 2 * Toolbar::kGap, Toolbar::kHandle + Toolbar::kButton + 2 * Toolbar::kGap};
-    return {kWidth, Toolbar::kHandle + kRows * Toolbar::kButton + (kRows + 1) * Toolbar::kGap};
+    const int rows = rowsFor(columns);
+    return {columns * Toolbar::kButton + (columns + 1) * Toolbar::kGap,
+            Toolbar::kHandle + rows * Toolbar::kButton + (rows + 1) * Toolbar::kGap};
 }
 
 // A button of the table: no focus ever (Space and Return belong to the overlay), its
@@ -177,6 +185,66 @@ void drawToolbarIcon(QPainter &p, const QRectF &r, ToolbarIcon icon, QRgb colour
             p.drawLine(at(r, 0.1, y), at(r, 0.9, y));
         }
         break;
+    case ToolbarIcon::Eraser: {
+        // A block eraser lying on its edge: a pink rubber end and a blue sleeve.
+        p.save();
+        p.translate(r.center());
+        p.rotate(-35);
+        const qreal len = r.width() * 0.9, thick = r.height() * 0.38;
+        const QRectF block(-len / 2, -thick / 2, len, thick);
+        p.setBrush(QColor(0x40, 0x70, 0xC0));
+        p.drawRoundedRect(block, thick * 0.15, thick * 0.15);
+        p.setBrush(QColor(0xF0, 0x90, 0xA0));
+        p.drawRoundedRect(QRectF(block.left(), block.top(), len * 0.4, thick), thick * 0.15, thick * 0.15);
+        p.restore();
+        break;
+    }
+    case ToolbarIcon::Highlighter: {
+        // A marker with a chisel tip over a broad yellow stripe.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xFF, 0xE0, 0x30, 0xC0));
+        p.drawRect(QRectF(at(r, 0.0, 0.78), at(r, 0.75, 0.98)));
+        p.setPen(QPen(ink, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath body;
+        body.moveTo(at(r, 0.3, 0.72));
+        body.lineTo(at(r, 0.75, 0.1));
+        body.lineTo(at(r, 0.95, 0.27));
+        body.lineTo(at(r, 0.5, 0.86));
+        body.closeSubpath();
+        p.setBrush(QColor(0xFF, 0xE0, 0x30));
+        p.drawPath(body);
+        QPainterPath tip;
+        tip.moveTo(at(r, 0.3, 0.72));
+        tip.lineTo(at(r, 0.18, 0.9));
+        tip.lineTo(at(r, 0.32, 0.95));
+        tip.lineTo(at(r, 0.5, 0.86));
+        p.setBrush(ink);
+        p.drawPath(tip);
+        break;
+    }
+    case ToolbarIcon::PrevPage:
+    case ToolbarIcon::NextPage: {
+        // A sheet with an arrowhead pointing to the page before or after.
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(at(r, 0.22, 0.05), at(r, 0.78, 0.95)));
+        const bool next = icon == ToolbarIcon::NextPage;
+        const qreal tipX = next ? 0.66 : 0.34, backX = next ? 0.38 : 0.62;
+        p.setBrush(QColor(0x20, 0x70, 0xD0));
+        p.setPen(QPen(QColor(0x20, 0x70, 0xD0), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolygon(QPolygonF{at(r, backX, 0.3), at(r, tipX, 0.5), at(r, backX, 0.7)});
+        break;
+    }
+    case ToolbarIcon::DesktopMode: {
+        // A monitor showing a window: the live desktop.
+        p.setBrush(QColor(0xD8, 0xE8, 0xF8));
+        p.drawRoundedRect(QRectF(at(r, 0.05, 0.1), at(r, 0.95, 0.72)), w, w);
+        p.drawLine(at(r, 0.5, 0.72), at(r, 0.5, 0.88));
+        p.drawLine(at(r, 0.3, 0.9), at(r, 0.7, 0.9));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(at(r, 0.25, 0.25), at(r, 0.75, 0.58)));
+        p.drawLine(at(r, 0.25, 0.34), at(r, 0.75, 0.34));
+        break;
+    }
     case ToolbarIcon::Undo:
     case ToolbarIcon::Redo:
         drawArrowTurn(p, r, icon == ToolbarIcon::Redo);
@@ -257,6 +325,17 @@ Toolbar::Toolbar(QWidget *overlay, Commands commands, const QString &settingsPat
     m_side = savedSide(settingsPath).value_or(Right);
     layoutButtons();
     dock();
+    // The overlay takes its screen's size after the toolbar is made, and again when it
+    // moves to another screen: the toolbar docks to the new edges each time.
+    if (overlay)
+        overlay->installEventFilter(this);
+}
+
+bool Toolbar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        dock();
+    return QWidget::eventFilter(watched, event);
 }
 
 QAbstractButton *Toolbar::button(const char *name) const
@@ -301,6 +380,7 @@ void Toolbar::setCollapsed(bool collapsed)
 
 void Toolbar::layoutButtons()
 {
+    const int columns = columnsFor(parentWidget() ? parentWidget()->height() : 0);
     int index = 0;
     for (QAbstractButton *b : m_buttons) {
         const bool isCollapse = b->objectName() == QLatin1String("Collapse");
@@ -313,14 +393,22 @@ void Toolbar::layoutButtons()
             continue;
         }
         b->setVisible(true);
-        b->move(kGap + (index % kColumns) * (kButton + kGap), kHandle + kGap + (index / kColumns) * (kButton + kGap));
+        b->move(kGap + (index % columns) * (kButton + kGap), kHandle + kGap + (index / columns) * (kButton + kGap));
         ++index;
     }
 }
 
+int Toolbar::columnsFor(int height)
+{
+    int columns = kMinColumns;
+    while (std::size_t(columns) < kToolbarTableSize && toolbarSize(false, columns).height() > height)
+        ++columns;
+    return columns;
+}
+
 QRect Toolbar::geometryFor(Side side, const QSize &screen, bool collapsed)
 {
-    const QSize size = toolbarSize(collapsed);
+    const QSize size = toolbarSize(collapsed, columnsFor(screen.height()));
     const int x = side == Left ? 0 : screen.width() - size.width();
     return {QPoint(x, std::max(0, (screen.height() - size.height()) / 2)), size};
 }
@@ -330,7 +418,8 @@ QRect Toolbar::buttonRectFor(const char *name, Side side, const QSize &screen)
     const QPoint origin = geometryFor(side, screen, false).topLeft();
     for (std::size_t i = 0; i < kToolbarTableSize; ++i)
         if (std::strcmp(kToolbarTable[i].name, name) == 0) {
-            const int col = int(i) % kColumns, row = int(i) / kColumns;
+            const int columns = columnsFor(screen.height());
+            const int col = int(i) % columns, row = int(i) / columns;
             return {origin + QPoint(kGap + col * (kButton + kGap), kHandle + kGap + row * (kButton + kGap)),
                     QSize(kButton, kButton)};
         }
@@ -342,6 +431,7 @@ void Toolbar::dock()
     QWidget *overlay = parentWidget();
     if (!overlay)
         return;
+    layoutButtons();
     QRect g = geometryFor(m_side, overlay->size(), m_collapsed);
     if (m_top >= 0)
         g.moveTop(std::clamp(m_top, 0, std::max(0, overlay->height() - g.height())));

@@ -14,7 +14,8 @@
 #include <vector>
 
 enum class ToolbarIcon {
-    Pen, Swatch, Palette, Width, Undo, Redo, WhiteBoard, BlackBoard, Clear, Capture, RollCall, Menu, Exit, Collapse,
+    Pen, Swatch, Palette, Width, Eraser, Highlighter, Undo, Redo, WhiteBoard, BlackBoard, Clear, Capture, PrevPage,
+    NextPage, RollCall, DesktopMode, Menu, Exit, Collapse,
 };
 
 // One row per button, in the order shown (two columns, row by row).
@@ -36,10 +37,10 @@ class Toolbar : public QWidget {
     Q_OBJECT
 public:
     enum Side { Left, Right };
-    // Logical pixels: a button's side, the columns, the drag handle's height, the gap
-    // between buttons and the frame around them.
+    // Logical pixels: a button's side, the fewest columns, the drag handle's height, the
+    // gap between buttons and the frame around them.
     static constexpr int kButton = 48;
-    static constexpr int kColumns = 2;
+    static constexpr int kMinColumns = 2;
     static constexpr int kHandle = 24;
     static constexpr int kGap = 4;
 
@@ -59,6 +60,9 @@ public:
     void setCollapsed(bool collapsed);
     QAbstractButton *button(const char *name) const;
 
+    // Columns of the expanded toolbar on an overlay `height` logical pixels tall: two, or
+    // more where two would not fit (a short screen).
+    static int columnsFor(int height);
     // Where the toolbar sits on an overlay of `screen` logical pixels, at its start height.
     static QRect geometryFor(Side side, const QSize &screen, bool collapsed);
     // Where button `name` of the expanded toolbar sits on that overlay.
@@ -74,6 +78,7 @@ public:
     void dock();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -351,6 +351,7 @@ void Scene::commit(Step step)
                 m_state.CurrentShape = nullptr;
     m_page->dropRedo();
     m_page->undo.push_back(std::move(step));
+    ++m_stepsRecorded;
     if (m_page->undo.size() > kUndoLimit) {
         // What the forgotten step took out can never come back.
         deleteItems(m_page->undo.front().removed);
@@ -447,6 +448,12 @@ bool Scene::undo()
     m_page->redo.push_back(std::move(step));
     Repaint();
     return true;
+}
+
+void Scene::takeBack()
+{
+    if (undo())
+        m_page->dropRedo();
 }
 
 bool Scene::redo()

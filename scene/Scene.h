@@ -13,6 +13,7 @@
 #include <QRegion>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <deque>
 #include <list>
 #include <map>
@@ -135,6 +136,10 @@ public:
     void recordStep(Step step) { commit(std::move(step)); }
     bool undo();
     bool redo();
+    // Undoes the newest step and forgets it: a gesture taken back leaves nothing to redo.
+    void takeBack();
+    // How many steps have joined a history, so a caller can tell whether a gesture left one.
+    std::uint64_t stepsRecorded() const { return m_stepsRecorded; }
     bool canUndo() const { return !m_page->undo.empty(); }
     bool canRedo() const { return !m_page->redo.empty(); }
     // Items alive in undo and redo lists, and in the rings of pages not on screen, for
@@ -154,6 +159,7 @@ private:
     void play(Step &step, bool forward);
 
     WorkingState &m_state;
+    std::uint64_t m_stepsRecorded = 0;
     QImage m_image;
     RasterCanvas m_canvas;
     std::unique_ptr<Page> m_desktop;

@@ -5,6 +5,7 @@
 
 #include "app/Toolbar.h"
 #include "capture/PicturePanel.h"
+#include "platform/KeySender.h"
 
 #include <QAction>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -74,6 +76,18 @@ void stroke(TForm1 &f)
     f.FormMouseUp(mbLeft, 0, 200, 300);
 }
 
+// The page buttons' keys, caught before they reach any real window: the slide show
+// refuses them, so no turn is left under way.
+std::vector<int> g_sentKeys;
+void sendKeysTo(TForm1 &, ScriptedDialogs &)
+{
+    g_sentKeys.clear();
+    setKeySenderOverride([](int key, Qt::KeyboardModifiers) {
+        g_sentKeys.push_back(key);
+        return false;
+    });
+}
+
 const ButtonCase kButtons[] = {
     {"Pen", [](TForm1 &f, ScriptedDialogs &) { f.RecttClick(); }, [](TForm1 &f) { return f.Tool == ToolPen; }},
     {"Palette", [](TForm1 &, ScriptedDialogs &d) { d.colors.push_back(TColor(0x123456)); },
@@ -85,6 +99,8 @@ const ButtonCase kButtons[] = {
     {"Green", nullptr, [](TForm1 &f) { return f.canvas().Pen.Color == fromQColor(QColor(0x00, 0xA0, 0x00)); }},
     {"Yellow", nullptr, [](TForm1 &f) { return f.canvas().Pen.Color == fromQColor(QColor(0xFF, 0xD0, 0x00)); }},
     {"Width", nullptr, [](TForm1 &f) { return f.menuAction("N6")->menu()->isVisible(); }},
+    {"Eraser", nullptr, [](TForm1 &f) { return f.Tool == ToolEraser; }},
+    {"Highlighter", nullptr, [](TForm1 &f) { return f.Tool == ToolHighlighter; }},
     {"Undo", [](TForm1 &f, ScriptedDialogs &) { stroke(f); }, [](TForm1 &f) { return f.Shapes->Count() == 0; }},
     {"Redo",
      [](TForm1 &f, ScriptedDialogs &) {
@@ -97,7 +113,10 @@ const ButtonCase kButtons[] = {
     {"Clear", [](TForm1 &f, ScriptedDialogs &) { stroke(f); },
      [](TForm1 &f) { return f.Shapes->Count() == 0 && f.scene().canUndo(); }},
     {"Capture", nullptr, [](TForm1 &f) { return f.Tool == ToolCapture; }},
+    {"PrevPage", sendKeysTo, [](TForm1 &) { return g_sentKeys == std::vector<int>{Qt::Key_PageUp}; }},
+    {"NextPage", sendKeysTo, [](TForm1 &) { return g_sentKeys == std::vector<int>{Qt::Key_PageDown}; }},
     {"RollCall", nullptr, [](TForm1 &f) { return f.rollCall() != nullptr; }},
+    {"DesktopMode", nullptr, [](TForm1 &f) { return f.inDesktopMode() && !f.isVisible(); }},
     {"Menu", nullptr, [](TForm1 &f) { return f.PopupMenu1->isVisible(); }},
     {"Exit", nullptr, [](TForm1 &f) { return !f.isVisible(); }},
     {"Collapse", nullptr, [](TForm1 &f) { return f.toolbar()->collapsed(); }},
@@ -129,6 +148,7 @@ TEST_F(ToolbarTest, EveryButtonDoesWhatItsMenuItemDoes)
         EXPECT_TRUE(c.after(*form)) << entry.name;
         EXPECT_NE(QApplication::focusWidget(), b) << entry.name << " took the keyboard";
         TearDown();
+        setKeySenderOverride({});
     }
 }
 
@@ -280,6 +300,26 @@ TEST_F(ToolbarTest, NotInASavedScreenOrACapture)
     const QImage picture = form->Panels.front()->picture().convertToFormat(QImage::Format_RGB32);
     EXPECT_GT(picture.width(), 50);
     EXPECT_EQ(picture, form->Background.copy(QRect(QPoint(area.left() - 50, area.top() + 10), picture.size())));
+}
+
+TEST_F(ToolbarTest, FitsShortScreensAndFollowsTheOverlaysSize)
+{
+    // Every button stays on the screen, however short it is; a tall one keeps two columns.
+    for (int height : {1080, 800, 600, 480, 360}) {
+        const QSize screen(1280, height);
+        const QRect whole = Toolbar::geometryFor(Toolbar::Right, screen, false);
+        EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(whole)) << height;
+        for (std::size_t i = 0; i < kToolbarTableSize; ++i)
+            EXPECT_TRUE(whole.contains(Toolbar::buttonRectFor(kToolbarTable[i].name, Toolbar::Right, screen)))
+                << height << " " << kToolbarTable[i].name;
+    }
+    EXPECT_EQ(Toolbar::columnsFor(1080), Toolbar::kMinColumns);
+
+    // The overlay moved to a shorter screen: the toolbar docks to its new edges.
+    form->resize(1024, 400);
+    EXPECT_EQ(bar().geometry(), Toolbar::geometryFor(Toolbar::Right, QSize(1024, 400), false));
+    EXPECT_EQ(button("Exit")->geometry().translated(bar().pos()),
+              Toolbar::buttonRectFor("Exit", Toolbar::Right, QSize(1024, 400)));
 }
 
 TEST_F(ToolbarTest, GeometryHelpersMatchTheWidget)

@@ -233,7 +233,7 @@ void sendTablet(TForm1 &form, const QPointingDevice &pen, QEvent::Type type, QPo
     QApplication::sendEvent(&form, &e);
 }
 
-TEST_F(Touch, PenTipDrawsWithThePenAndTheEraserEndDrawsNothing)
+TEST_F(Touch, PenTipDrawsAndTheEraserEndRubsOutWhateverToolIsChosen)
 {
     const QPointingDevice tip(QStringLiteral("pen"), 901, QInputDevice::DeviceType::Stylus,
                               QPointingDevice::PointerType::Pen, QInputDevice::Capability::Position, 1, 2);
@@ -241,17 +241,33 @@ TEST_F(Touch, PenTipDrawsWithThePenAndTheEraserEndDrawsNothing)
                                  QPointingDevice::PointerType::Eraser, QInputDevice::Capability::Position, 1, 2);
     form->RecttClick();
     sendTablet(*form, tip, QEvent::TabletPress, {100, 100});
-    sendTablet(*form, tip, QEvent::TabletMove, {160, 130});
-    sendTablet(*form, tip, QEvent::TabletRelease, {160, 130});
+    sendTablet(*form, tip, QEvent::TabletMove, {160, 100});
+    sendTablet(*form, tip, QEvent::TabletRelease, {160, 100});
     ASSERT_EQ(form->Shapes->Count(), 1);
     EXPECT_NE(dynamic_cast<UnitStroke *>(form->Shapes->Newest()), nullptr) << "the tip drew a rectangle";
     EXPECT_EQ(form->Tool, ToolRect) << "the chosen tool stays for the mouse";
+    EXPECT_FALSE(untouched(QRect(95, 95, 70, 10)));
 
-    sendTablet(*form, eraser, QEvent::TabletPress, {300, 100});
-    sendTablet(*form, eraser, QEvent::TabletMove, {360, 130});
-    sendTablet(*form, eraser, QEvent::TabletRelease, {360, 130});
+    // The eraser end held still on the stroke opens the menu and rubs nothing out.
+    sendTablet(*form, eraser, QEvent::TabletPress, {130, 100});
+    clock.advance(600);
+    EXPECT_TRUE(menuShown());
+    sendTablet(*form, eraser, QEvent::TabletRelease, {130, 100});
+    form->PopupMenu1->hide();
     EXPECT_EQ(form->Shapes->Count(), 1);
-    EXPECT_TRUE(untouched(QRect(290, 90, 80, 50)));
+    EXPECT_FALSE(untouched(QRect(125, 95, 10, 10))) << "the held eraser took ink out";
+    EXPECT_FALSE(form->scene().canRedo());
+
+    // Drawn along the stroke, the eraser end takes all of it, as one step.
+    sendTablet(*form, eraser, QEvent::TabletPress, {95, 100});
+    for (int x = 105; x <= 165; x += 10)
+        sendTablet(*form, eraser, QEvent::TabletMove, {x, 100});
+    sendTablet(*form, eraser, QEvent::TabletRelease, {165, 100});
+    EXPECT_EQ(form->Shapes->Count(), 0);
+    EXPECT_TRUE(untouched(QRect(90, 90, 80, 20)));
+    EXPECT_EQ(form->Tool, ToolRect);
+    form->DeleteClick();
+    EXPECT_EQ(form->Shapes->Count(), 1) << "one undo brings the stroke back";
 
     // The tip held still opens the menu and leaves nothing.
     sendTablet(*form, tip, QEvent::TabletPress, {500, 300});
