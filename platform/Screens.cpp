@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 QString describeScreens()
 {
@@ -42,9 +43,25 @@ QScreen *findScreen(const QString &nameOrNumber)
 QScreen *defaultScreen()
 {
     // Wayland hides the pointer's place from clients; the compositor places the window.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        if (QScreen *s = QGuiApplication::screenAt(QCursor::pos()))
-            return s;
+    // Qt gives the pointer's place in the scale of the screen it is on, rounded: on a
+    // screen at two device pixels per logical pixel its last column and row land one
+    // logical pixel outside the screen. The nearest screen is the pointer's.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QPoint at = QCursor::pos();
+        QScreen *nearest = nullptr;
+        int best = 0;
+        for (QScreen *s : QGuiApplication::screens()) {
+            const QRect g = s->geometry();
+            const int dx = std::max({g.left() - at.x(), 0, at.x() - g.right()});
+            const int dy = std::max({g.top() - at.y(), 0, at.y() - g.bottom()});
+            if (!nearest || std::max(dx, dy) < best) {
+                nearest = s;
+                best = std::max(dx, dy);
+            }
+        }
+        if (nearest && best <= 1)
+            return nearest;
+    }
     return QGuiApplication::primaryScreen();
 }
 

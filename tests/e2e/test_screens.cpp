@@ -188,4 +188,51 @@ TEST_F(TwoScreens, AScreenThatGoesAwayTakesTheOverlayAndItsInkToAnother)
     EXPECT_EQ(waitExit(5000), 0);
 }
 
+TEST_F(TwoScreens, EachScreenKeepsItsOwnScale)
+{
+    // The right screen at two device pixels per logical pixel, the left at one. The
+    // pointer and the read-back work in device pixels on both.
+    extraEnv = {"QT_SCREEN_SCALE_FACTORS=LEFT=1;RIGHT=2"};
+    m_expectWindow = kRight;
+    start();
+    if (HasFatalFailure())
+        return;
+    struct Side {
+        QRect where;
+        int y;         // the row a stroke is drawn along, in device pixels
+        int thickness; // the default 3-pixel pen, in device pixels
+        const char *file;
+    };
+    for (const Side &side : {Side{kRight, 300, 6, "right.bmp"}, Side{kLeft, 500, 3, "left.bmp"}}) {
+        SCOPED_TRACE(side.file);
+        ASSERT_TRUE(overlayOn(side.where));
+        EXPECT_TRUE(waitFor([&](const QImage &img) { return img.copy(side.where) == m_desktop.copy(side.where); }))
+            << "the snapshot is not shown pixel for pixel";
+        const int x0 = side.where.x() + 200, x1 = side.where.x() + 900;
+        drag(x0, side.y, x1, side.y, 20);
+        ASSERT_TRUE(waitFor([&](const QImage &img) { return blueOnRow(img, side.where, side.y) > 600; }))
+            << "the stroke is not under the pointer";
+        const QImage s = screen();
+        for (int x : {x0 + 100, x0 + 350, x1 - 100}) {
+            int thickness = 0;
+            for (int y = side.y - 20; y < side.y + 20; ++y)
+                thickness += near(s.pixel(x, y), kBlue);
+            EXPECT_GE(thickness, side.thickness - 1) << "at x " << x;
+            EXPECT_LE(thickness, side.thickness + 1) << "at x " << x;
+        }
+        const QImage saved = saveThroughDialog(side.where.x() + 1100, 700,
+                                               QStringLiteral("/tmp/quorvelscreens/") + QLatin1String(side.file));
+        ASSERT_FALSE(saved.isNull());
+        EXPECT_EQ(saved.size(), side.where.size()) << "not saved at the screen's device resolution";
+        EXPECT_GT(countNear(saved.convertToFormat(QImage::Format_RGB32), QRect(250, side.y - 2, 600, 5), kBlue), 600);
+        moveTo(side.where.x() + 1100, 700);
+        key("Tab", {"Control_L"});
+    }
+    ASSERT_TRUE(overlayOn(kRight)) << "Ctrl+Tab did not bring the overlay back";
+    EXPECT_TRUE(waitFor([&](const QImage &img) { return blueOnRow(img, kRight, 300) > 600; }))
+        << "the right screen's ink did not come back at its scale";
+    key("x", {"Control_L"});
+    EXPECT_EQ(waitExit(5000), 0);
+}
+
 } // namespace
