@@ -12,6 +12,7 @@
 
 #include "capture/PicturePanel.h"
 #include "classroom/RollCall.h"
+#include "tests/support/ManualClock.h"
 #include "platform/Application.h"
 #include "shapes/Unit.h"
 #include "scene/Scene.h"
@@ -65,12 +66,6 @@ std::size_t heapInUse()
     return m.uordblks + m.hblkhd;
 #endif
 }
-
-struct ManualClock : RollCallClock {
-    std::function<void()> pending;
-    void schedule(int, std::function<void()> fire) override { pending = std::move(fire); }
-    void cancel() override { pending = nullptr; }
-};
 
 struct Timing {
     long count = 0;

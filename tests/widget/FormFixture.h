@@ -135,17 +135,25 @@ protected:
     void SetUp() override { makeForm(); }
     void TearDown() override { form.reset(); }
 
-    // A hidden overlay unless `show`; a shown one paints its first frame from the event loop.
-    void makeForm(const QString &exeDir = QString(), bool show = false)
+    // The options of a test overlay: the test picture as its snapshot, the scripted
+    // dialogs, hidden unless `show`. Tests change what they need and pass them to makeForm.
+    TForm1::Options options(const QString &exeDir = QString(), bool show = false)
     {
-        form.reset();
         TForm1::Options o;
         o.background = testBackground(screenSize());
         o.exeDir = exeDir;
         o.dialogs = &dialogs;
         o.show = show;
+        return o;
+    }
+    // A new overlay in place of the last; a shown one paints its first frame from the
+    // event loop.
+    void makeForm(const TForm1::Options &o)
+    {
+        form.reset();
         form = std::make_unique<TForm1>(o);
     }
+    void makeForm(const QString &exeDir = QString(), bool show = false) { makeForm(options(exeDir, show)); }
 
     void send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y,
               QWidget *target = nullptr)

@@ -4,6 +4,7 @@
 
 #include "app/NoticeLine.h"
 #include "classroom/RollCall.h"
+#include "tests/support/ManualClock.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -18,27 +19,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// Steps run only when the test fires them.
-struct ManualClock : RollCallClock {
-    std::function<void()> pending;
-    std::vector<int> delays;
-    void schedule(int ms, std::function<void()> fire) override
-    {
-        delays.push_back(ms);
-        pending = std::move(fire);
-    }
-    void cancel() override { pending = nullptr; }
-    bool fire()
-    {
-        if (!pending)
-            return false;
-        auto f = std::move(pending);
-        pending = nullptr;
-        f();
-        return true;
-    }
-};
 
 struct FixedRandom : RandomSource {
     explicit FixedRandom(std::size_t value) : k(value) {}

@@ -196,13 +196,9 @@ public:
 TEST_F(FaultTest, AListFileThatChangesAfterTheDialogIsReportedAndNothingIsDrawn)
 {
     ChangingDialogs changing;
-    FormTest::form.reset();
-    TForm1::Options o;
-    o.background = testBackground(screenSize());
-    o.exeDir = dataDir();
+    TForm1::Options o = options(dataDir());
     o.dialogs = &changing;
-    o.show = false;
-    form = std::make_unique<TForm1>(o);
+    makeForm(o);
 
     const QString dir = data.filePath(QStringLiteral("lists"));
     const QString list = dir + QStringLiteral("/lesson.txt");
@@ -297,12 +293,10 @@ TEST_F(FaultTest, AFailedScreenGrabStartsOnBlackAndSaysSo)
         SCOPED_TRACE(c.what);
         form.reset();
         setScreenGrabOverride([&c] { return c.grabbed; });
-        TForm1::Options o;
-        o.exeDir = dataDir();
-        o.dialogs = &dialogs;
-        o.show = false;
+        TForm1::Options o = options(dataDir());
+        o.background = QImage(); // the snapshot comes from the grab
         testing::internal::CaptureStderr();
-        form = std::make_unique<TForm1>(o);
+        makeForm(o);
         const std::string err = testing::internal::GetCapturedStderr();
         setScreenGrabOverride(nullptr);
         EXPECT_EQ(err, c.stderrText);
@@ -367,13 +361,9 @@ TEST_F(FaultTest, AnExceptionInACommandIsShownAndTheProgramGoesOn)
 {
     ThrowingDialogs throwing;
     const auto rebuild = [&] {
-        form.reset();
-        TForm1::Options o;
-        o.background = testBackground(screenSize());
-        o.exeDir = dataDir();
+        TForm1::Options o = options(dataDir());
         o.dialogs = &throwing;
-        o.show = false;
-        form = std::make_unique<TForm1>(o);
+        makeForm(o);
     };
     const auto deliver = [&](const char *item) {
         QAction *a = form->menuAction(item);

@@ -257,11 +257,9 @@ class ColourTest : public FormTest {
 protected:
     void SetUp() override
     {
-        TForm1::Options o;
-        o.background = testBackground(screenSize());
+        TForm1::Options o = options();
         o.dialogs = &colours;
-        o.show = false;
-        form = std::make_unique<TForm1>(o);
+        makeForm(o);
     }
     OfferedColours colours;
 };

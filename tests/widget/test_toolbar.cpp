@@ -33,14 +33,9 @@ protected:
     }
     void make(const QString &exeDir, std::optional<bool> touchScreen)
     {
-        form.reset();
-        TForm1::Options o;
-        o.background = testBackground(screenSize());
-        o.exeDir = exeDir;
-        o.dialogs = &dialogs;
-        o.show = true;
+        TForm1::Options o = options(exeDir, true);
         o.touchScreen = touchScreen;
-        form = std::make_unique<TForm1>(o);
+        makeForm(o);
         QApplication::processEvents();
     }
     Toolbar &bar() { return *form->toolbar(); }

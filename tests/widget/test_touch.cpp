@@ -6,7 +6,7 @@
 #include "app/Toolbar.h"
 #include "capture/PicturePanel.h"
 #include "shapes/Unit.h"
-#include "touch/TouchClock.h"
+#include "tests/support/ManualClock.h"
 
 #include <QAction>
 #include <QMenu>
@@ -15,29 +15,6 @@
 #include <QTest>
 
 namespace {
-
-// Time moves only when the test says so.
-class ManualClock : public TouchClock {
-public:
-    long long now() override { return m_now; }
-    void wakeAt(long long when, std::function<void()> wake) override
-    {
-        m_when = when;
-        m_wake = std::move(wake);
-    }
-    void cancelWake() override { m_wake = nullptr; }
-    void advance(long long ms)
-    {
-        m_now += ms;
-        if (m_wake && m_now >= m_when)
-            std::exchange(m_wake, nullptr)();
-    }
-
-private:
-    long long m_now = 1000;
-    long long m_when = 0;
-    std::function<void()> m_wake;
-};
 
 QPointingDevice *touchScreen()
 {
@@ -49,13 +26,10 @@ class Touch : public FormTest {
 protected:
     void SetUp() override
     {
-        TForm1::Options o;
-        o.background = testBackground(screenSize());
-        o.dialogs = &dialogs;
-        o.show = true;
+        TForm1::Options o = options(QString(), true);
         o.touchClock = &clock;
         o.touchScreen = false;
-        form = std::make_unique<TForm1>(o);
+        makeForm(o);
         QApplication::processEvents();
     }
     void TearDown() override
