@@ -11,7 +11,8 @@
 #     and the heap per stroke point in bytes.
 #   - launch to first paint against a bare Qt Wayland overlay that takes the same portal
 #     screenshot, on a private headless sway desktop (1280x800);
-#   - every Google Benchmark program's RATIO lines (bench/bench_*.cpp).
+#   - the snapshot of a non-primary screen against the primary's (bench/grab/) on a
+#     server split into two monitors.
 # Run it after the set-up of scripts/run.sh or scripts/test.sh.
 # usage: bench/run.sh [RUNS]   (start-up runs per program and size, default 7)
 set -euo pipefail
@@ -54,6 +55,17 @@ if [ -x build-bench/bench/bare_wayland_overlay ] && command -v sway >/dev/null; 
   rm -rf "$wl"
   if [ "$status" -eq 0 ]; then cat "$out/startup-wayland.txt" >&2; else
     rm -f "$out/startup-wayland.txt"; echo "bench: sway start-up skipped (status $status)" >&2; fi
+fi
+
+# The snapshot of each of two screens side by side: one wide server split into two
+# monitors, the left one primary.
+if [ -x build-bench/bench/grab_screens ] && command -v xrandr >/dev/null; then
+  echo "bench: snapshot of a non-primary screen (2560x800, two monitors)" >&2
+  bash scripts/xvfb.sh 2560x800 bash -c '
+    xrandr --setmonitor LEFT 1280/338x800/211+0+0 screen >/dev/null 2>&1
+    xrandr --setmonitor RIGHT 1280/338x800/211+1280+0 none >/dev/null 2>&1
+    exec build-bench/bench/grab_screens --benchmark_min_time=0.2 --benchmark_color=false' 2>/dev/null |
+    sed 's/\x1b\[[0-9;]*m//g' >"$out/bench_grab_screens.txt" || true
 fi
 
 for prog in build-bench/bench/bench_*; do
