@@ -115,12 +115,11 @@ if [ "${1:-}" = "--steps" ]; then
   fi
   if [ -n "$slides" ]; then
     # ---- page keys over a slide show ----
-    # The slide show covers the output as a floating window: sway keeps one full-screen
-    # window per workspace, and a tiled one would be squeezed beside the overlay.
+    # The slide show full screen. sway keeps one full-screen window per workspace: the
+    # overlay takes that from it, and it stays as large as the output beneath.
     "$slides" >"$out/slides.log" 2>&1 &
     sl=$!
-    float_slides() { swaymsg -q '[title="^slides$"] floating enable, border none, resize set 1280 800, move position 0 0' 2>/dev/null; }
-    for _ in $(seq 1 100); do float_slides && break; sleep 0.1; done
+    for _ in $(seq 1 100); do swaymsg -q '[title="^slides$"] fullscreen enable' 2>/dev/null && break; sleep 0.1; done
     # The slide show prints each page it turns to.
     on_page() { [ "$(grep -c '^page' "$out/slides.log")" -eq "$1" ] && tail -n 1 "$out/slides.log" | grep -qx "page $2"; }
     await "the slide show's first page" pixel_is 50 50 C86432
