@@ -146,7 +146,9 @@ public:
     void NextPageClick(); // its next page
     void DesktopModeClick(); // the overlay steps aside for the live desktop
     // A page key for the slide show: the overlay steps aside, the key goes to the
-    // desktop, and the overlay comes back on the new slide with that slide's ink.
+    // desktop, and the overlay comes back on the new slide with that slide's ink. Where
+    // the desktop lets no program send keys, the overlay says so and goes into desktop
+    // mode instead, for the teacher to turn the page and start the program again.
     void turnPage(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     bool turningPage() const;
     // Back from the desktop (the program was started again): a new snapshot, the
@@ -218,6 +220,7 @@ private:
     // snapshot of the desktop with the keyboard.
     void stepAside();
     void showOverSnapshot(const QImage &snapshot);
+    void enterDesktopMode();
     // What the tool chosen before showed over the canvas goes when another is chosen.
     void toolLeft(int before);
 
@@ -238,6 +241,8 @@ private:
     bool m_destroyed = false;
     std::unique_ptr<PageTurner> m_pageTurner;
     bool m_desktopMode = false;
+    // A page key that could not be sent: the notice is up, desktop mode follows.
+    bool m_goingAside = false;
 
     // Touch panels: the gesture machine, its clock, the toolbar, and where the
     // drawing touch went (a picture panel, or the overlay with which tool).

@@ -15,8 +15,13 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
+
+// How long the notice stays up before the overlay steps aside when a page key cannot be
+// sent: long enough to read one line.
+constexpr int kAsideNoticeMs = 1500;
 
 // A new grab in the size, format and pixel ratio of the snapshot it replaces; a failed
 // grab gives a black picture, as at start-up.
@@ -57,6 +62,20 @@ void TForm1::keyPressEvent(QKeyEvent *event)
 
 void TForm1::turnPage(int key, Qt::KeyboardModifiers modifiers)
 {
+    if (m_goingAside || !PageTurner::isPageKey(key, modifiers))
+        return;
+    if (!turningPage() && !canSendKeysToDesktop()) {
+        // Nothing can strike the key for the teacher here (a Wayland desktop without a
+        // virtual keyboard): the overlay gets out of the way as in desktop mode, ink
+        // kept, and the next start of the program brings it back on the slide then shown.
+        showNotice(QStringLiteral("此桌面不能代为翻页：请直接翻页，再启动 Quorvel 回来"));
+        m_goingAside = true;
+        QTimer::singleShot(kAsideNoticeMs, this, [this] {
+            m_goingAside = false;
+            enterDesktopMode();
+        });
+        return;
+    }
     if (!m_pageTurner) {
         PageTurner::Hooks hooks;
         hooks.hideOverlay = [this] { stepAside(); };
@@ -73,7 +92,7 @@ void TForm1::turnPage(int key, Qt::KeyboardModifiers modifiers)
 
 bool TForm1::turningPage() const
 {
-    return m_pageTurner && m_pageTurner->busy();
+    return m_goingAside || (m_pageTurner && m_pageTurner->busy());
 }
 
 void TForm1::PrevPageClick() { turnPage(Qt::Key_PageUp); }
@@ -83,6 +102,11 @@ void TForm1::DesktopModeClick()
 {
     if (turningPage())
         return;
+    enterDesktopMode();
+}
+
+void TForm1::enterDesktopMode()
+{
     stepAside();
     m_desktopMode = true;
 }

@@ -1,7 +1,10 @@
 // The key sender on X11: the Qt key becomes a keysym and a keycode of the server's
-// keyboard map, struck through XTest on the program's own X connection.
+// keyboard map, struck through XTest on the program's own X connection. On Wayland the
+// compositor's virtual keyboard (KeySenderBeneath.cpp) strikes it.
 #include "KeySender.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <utility>
 #include <vector>
@@ -20,6 +23,12 @@ std::function<bool(int, Qt::KeyboardModifiers)> &senderOverride()
 {
     static std::function<bool(int, Qt::KeyboardModifiers)> sender;
     return sender;
+}
+bool g_overrideAvailable = true;
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 #ifdef QUORVEL_HAVE_X11
@@ -56,15 +65,33 @@ unsigned long keysymOf(int qtKey)
 
 } // namespace
 
-void setKeySenderOverride(std::function<bool(int, Qt::KeyboardModifiers)> sender)
+void setKeySenderOverride(std::function<bool(int, Qt::KeyboardModifiers)> sender, bool available)
 {
     senderOverride() = std::move(sender);
+    g_overrideAvailable = available;
+}
+
+bool canSendKeysToDesktop()
+{
+    if (senderOverride())
+        return g_overrideAvailable;
+    if (onWayland())
+        return waylandVirtualKeyboardOffered();
+#if defined(QUORVEL_HAVE_X11) && defined(QUORVEL_HAVE_XTEST)
+    int event = 0, error = 0, major = 0, minor = 0;
+    Display *dpy = qtDisplay();
+    return dpy && XTestQueryExtension(dpy, &event, &error, &major, &minor);
+#else
+    return false;
+#endif
 }
 
 bool sendKeyToDesktop(int qtKey, Qt::KeyboardModifiers modifiers)
 {
     if (senderOverride())
         return senderOverride()(qtKey, modifiers);
+    if (onWayland())
+        return sendKeyToWindowBeneath(qtKey, modifiers);
 #if defined(QUORVEL_HAVE_X11) && defined(QUORVEL_HAVE_XTEST)
     Display *dpy = qtDisplay();
     int event = 0, error = 0, major = 0, minor = 0;
@@ -98,6 +125,14 @@ bool sendKeyToDesktop(int qtKey, Qt::KeyboardModifiers modifiers)
 
 void syncWithDisplay()
 {
+    if (onWayland()) {
+        // Qt sends its Wayland requests whenever the event loop wakes; until then the
+        // overlay's unmapping waits in its buffer, and a key struck through another
+        // connection would reach the compositor first, while the overlay still has the
+        // keyboard. Input is left for later: a page key struck now queues as usual.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
 #ifdef QUORVEL_HAVE_X11
     if (Display *dpy = qtDisplay())
         XSync(dpy, False);

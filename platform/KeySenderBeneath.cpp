@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #ifdef QUORVEL_HAVE_XTEST
 #include <X11/Xlib.h>
@@ -37,6 +39,7 @@ QByteArray keysymName(int key)
     case Qt::Key_End: return "End";
     case Qt::Key_Tab: return "Tab";
     case Qt::Key_Backspace: return "BackSpace";
+    case Qt::Key_Period: return "period";
     default: break;
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
@@ -49,7 +52,7 @@ QByteArray keysymName(int key)
 }
 
 #ifdef QUORVEL_HAVE_XTEST
-bool sendWithXTest(const QByteArray &name)
+bool sendWithXTest(const QByteArray &name, Qt::KeyboardModifiers modifiers)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     Display *dpy = x11 ? x11->display() : nullptr;
@@ -60,8 +63,19 @@ bool sendWithXTest(const QByteArray &name)
     const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(dpy, sym);
     if (code == 0)
         return false;
+    const std::pair<Qt::KeyboardModifier, const char *> mods[] = {
+        {Qt::ShiftModifier, "Shift_L"}, {Qt::ControlModifier, "Control_L"}, {Qt::AltModifier, "Alt_L"}};
+    std::vector<KeyCode> held;
+    for (const auto &[mod, modName] : mods)
+        if (modifiers & mod)
+            if (const KeyCode c = XKeysymToKeycode(dpy, XStringToKeysym(modName)))
+                held.push_back(c);
+    for (KeyCode c : held)
+        XTestFakeKeyEvent(dpy, c, True, CurrentTime);
     XTestFakeKeyEvent(dpy, code, True, CurrentTime);
     XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        XTestFakeKeyEvent(dpy, *it, False, CurrentTime);
     XFlush(dpy);
     return true;
 }
@@ -80,7 +94,7 @@ const wl_interface managerInterface = {"zwp_virtual_keyboard_manager_v1", 1, 1, 
 const wl_interface *noTypes[] = {nullptr, nullptr, nullptr, nullptr};
 const wl_message keyboardRequests[] = {
     {"keymap", "uhu", noTypes}, {"key", "uuu", noTypes}, {"modifiers", "uuuu", noTypes}, {"destroy", "", noTypes}};
-enum { Keymap = 0, Key = 1, Destroy = 3 };
+enum { Keymap = 0, Key = 1, Modifiers = 2, Destroy = 3 };
 } // namespace
 const wl_interface quorvel_virtual_keyboard_interface = {"zwp_virtual_keyboard_v1", 1, 4, keyboardRequests, 0, nullptr};
 namespace {
@@ -120,26 +134,72 @@ uint32_t nowMs()
     return uint32_t(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
 }
 
-// On a connection of its own, so nothing here can disturb the program's own queue.
-bool sendWithVirtualKeyboard(const QByteArray &name)
+// The held modifiers as XKB's real modifier bits, which every keymap numbers alike:
+// Shift, Lock, Control, Mod1 (Alt), ...
+uint32_t xkbModifierMask(Qt::KeyboardModifiers modifiers)
 {
+    uint32_t mask = 0;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= 1u << 0;
+    if (modifiers & Qt::ControlModifier)
+        mask |= 1u << 2;
+    if (modifiers & Qt::AltModifier)
+        mask |= 1u << 3;
+    return mask;
+}
+
+// A connection of its own with the compositor's globals, so nothing here can disturb
+// the program's own queue.
+struct Connection {
     wl_display *display = wl_display_connect(nullptr);
-    if (!display)
-        return false;
+    wl_registry *registry = nullptr;
     Globals g;
-    wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registryListener, &g);
-    wl_display_roundtrip(display);
+
+    Connection()
+    {
+        if (!display)
+            return;
+        registry = wl_display_get_registry(display);
+        wl_registry_add_listener(registry, &registryListener, &g);
+        wl_display_roundtrip(display);
+    }
+    ~Connection()
+    {
+        if (g.manager)
+            wl_proxy_destroy(g.manager);
+        if (g.seat)
+            wl_proxy_destroy(reinterpret_cast<wl_proxy *>(g.seat));
+        if (registry)
+            wl_registry_destroy(registry);
+        if (display)
+            wl_display_disconnect(display);
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+};
+
+// The modifiers are held by the keyboard's state, which the compositor passes on to the
+// window with the keyboard before the key itself.
+bool sendWithVirtualKeyboard(const QByteArray &name, Qt::KeyboardModifiers modifiers)
+{
+    Connection c;
+    wl_display *display = c.display;
+    const Globals &g = c.g;
     bool sent = false;
-    if (g.manager && g.seat) {
+    if (display && g.manager && g.seat) {
         wl_proxy *keyboard =
             wl_proxy_marshal_constructor(g.manager, 0, &quorvel_virtual_keyboard_interface, g.seat, nullptr);
         const QByteArray keymap = oneKeyKeymap(name);
         const int fd = memfd_create("quorvel-keymap", MFD_CLOEXEC);
         if (fd >= 0 && write(fd, keymap.constData(), size_t(keymap.size()) + 1) == keymap.size() + 1) {
             wl_proxy_marshal(keyboard, Keymap, 1u /* XKB v1 */, fd, uint32_t(keymap.size() + 1));
+            const uint32_t mask = xkbModifierMask(modifiers);
+            if (mask)
+                wl_proxy_marshal(keyboard, Modifiers, mask, 0u, 0u, 0u);
             wl_proxy_marshal(keyboard, Key, nowMs(), 1u, 1u);
             wl_proxy_marshal(keyboard, Key, nowMs(), 1u, 0u);
+            if (mask)
+                wl_proxy_marshal(keyboard, Modifiers, 0u, 0u, 0u, 0u);
             sent = wl_display_roundtrip(display) >= 0;
         }
         if (fd >= 0)
@@ -148,19 +208,25 @@ bool sendWithVirtualKeyboard(const QByteArray &name)
         wl_proxy_destroy(keyboard);
         wl_display_roundtrip(display);
     }
-    if (g.manager)
-        wl_proxy_destroy(g.manager);
-    if (g.seat)
-        wl_proxy_destroy(reinterpret_cast<wl_proxy *>(g.seat));
-    wl_registry_destroy(registry);
-    wl_display_disconnect(display);
     return sent;
 }
 #endif
 
 } // namespace
 
-bool sendKeyToWindowBeneath(int key)
+bool waylandVirtualKeyboardOffered()
+{
+#ifdef QUORVEL_HAVE_WAYLAND_CLIENT
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return false;
+    Connection c;
+    return c.g.manager && c.g.seat;
+#else
+    return false;
+#endif
+}
+
+bool sendKeyToWindowBeneath(int key, Qt::KeyboardModifiers modifiers)
 {
     const QByteArray name = keysymName(key);
     if (name.isEmpty() || !qGuiApp)
@@ -168,11 +234,11 @@ bool sendKeyToWindowBeneath(int key)
     const QString platform = QGuiApplication::platformName();
 #ifdef QUORVEL_HAVE_XTEST
     if (platform == QLatin1String("xcb"))
-        return sendWithXTest(name);
+        return sendWithXTest(name, modifiers);
 #endif
 #ifdef QUORVEL_HAVE_WAYLAND_CLIENT
     if (platform.startsWith(QLatin1String("wayland")))
-        return sendWithVirtualKeyboard(name);
+        return sendWithVirtualKeyboard(name, modifiers);
 #endif
     return false;
 }

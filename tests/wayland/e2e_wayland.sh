@@ -5,19 +5,22 @@
 # pointer, opens its menu with the right button and takes a choice from the keyboard,
 # saves the screen under a name typed into the save dialog, and Ctrl+X ends it with
 # status 0 and no window left.
-# Keys sent through the virtual-keyboard protocol reach a window, too.
-# usage: e2e_wayland.sh QUORVEL_BINARY VPOINTER_BINARY KEYSEND_CHECK_BINARY
+# Keys sent through the virtual-keyboard protocol reach a window, too, and page keys
+# struck on the overlay turn the pages of a slide show beneath it, each page with its ink.
+# usage: e2e_wayland.sh QUORVEL_BINARY VPOINTER_BINARY KEYSEND_CHECK_BINARY SLIDESHOW_BINARY
 # Exits 77 (skipped) only when sway cannot start on this machine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "${1:-}" = "--steps" ]; then
   # ---- inside the session ----
+  [ -n "${STEPS_TRACE:-}" ] && set -x
   platform=$2
   bin=$3
   vp=$4
   bg=$5
   keysend=${6:-}
+  slides=${7:-}
   out=$SESSION_DIR/out
   size=$(identify -format '%wx%h' "$bg")
   fail() {
@@ -110,6 +113,36 @@ if [ "${1:-}" = "--steps" ]; then
   if [ -n "$keysend" ]; then
     QT_QPA_PLATFORM=wayland "$keysend" >"$out/quorvel.log" 2>&1 || fail "keys sent to a window did not arrive"
   fi
+  if [ -n "$slides" ]; then
+    # ---- page keys over a slide show ----
+    # The slide show full screen. sway keeps one full-screen window per workspace: the
+    # overlay takes that from it, and it stays as large as the output beneath.
+    "$slides" >"$out/slides.log" 2>&1 &
+    sl=$!
+    for _ in $(seq 1 100); do swaymsg -q '[title="^slides$"] fullscreen enable' 2>/dev/null && break; sleep 0.1; done
+    # The slide show prints each page it turns to.
+    on_page() { [ "$(grep -c '^page' "$out/slides.log")" -eq "$1" ] && tail -n 1 "$out/slides.log" | grep -qx "page $2"; }
+    await "the slide show's first page" pixel_is 50 50 C86432
+    exec 3> >("$vp" "$size")
+    env ${platform:+QT_QPA_PLATFORM=$platform} "$bin" --data-dir "$out" >"$out/quorvel.log" 2>&1 &
+    q=$!
+    for _ in $(seq 1 300); do window_exists && break; kill -0 $q 2>/dev/null || fail "the program ended at start over the slides"; sleep 0.1; done
+    point move:300,400 down:left move:350,400 move:450,400 move:500,400 up:left
+    await "a stroke on the first slide" pixel_is 400 400 0000FF
+    wtype -k Next
+    await "the slide show on its second page" on_page 1 2
+    # Shown again: the overlay's own window, over a new snapshot without the ink.
+    await "the overlay over the second page without ink" eval 'window_exists && pixel_is 50 50 32A050 && pixel_is 400 400 32A050'
+    wtype -k Prior
+    await "the slide show back on its first page" on_page 2 1
+    await "the overlay over the first page with its ink" eval 'window_exists && pixel_is 50 50 C86432 && pixel_is 400 400 0000FF'
+    grep -q "portal" "$out/quorvel.log" && fail "the portal reported a problem during the page turns"
+    wtype -s 400 -M ctrl -k x -m ctrl
+    for _ in $(seq 1 100); do kill -0 $q 2>/dev/null || break; sleep 0.1; done
+    kill -0 $q 2>/dev/null && { kill $q; fail "Ctrl+X did not end the program over the slides"; }
+    kill $sl 2>/dev/null || true
+    exec 3>&-
+  fi
   echo "ok: QT_QPA_PLATFORM=${platform:-unset}, XWayland ${XWAYLAND}, scale ${SCALE}"
   exit 0
 fi
@@ -118,6 +151,7 @@ fi
 bin=$1
 vp=$2
 keysend=$3
+slides=$4
 work=$(mktemp -d /tmp/quorvel-e2e-wl.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 chmod 0755 "$work"
@@ -125,6 +159,7 @@ chmod 0755 "$work"
 cp "$bin" "$work/quorvel"
 cp "$vp" "$work/vpointer"
 cp "$keysend" "$work/keysend_check"
+cp "$slides" "$work/slides"
 cp "$0" "$work/steps.sh"
 convert -size 1280x800 gradient:'#3060a0-#e0c040' -fill '#20a040' -draw 'rectangle 100,100 300,250' \
   -fill '#c02020' -draw 'circle 900,500 1000,550' PNG24:"$work/bg.png"
@@ -149,7 +184,8 @@ for case in ${CASES:-"disable::1" "disable:wayland:1" "enable::1" "disable::2" "
   status=0
   bash "$here/sway_session.sh" "${flag[@]}" --bg "$work/bg.png" \
     bash "$work/steps.sh" --steps "$platform" "$work/quorvel" "$work/vpointer" "$work/bg.png" \
-    "$([ "$case" = "disable::1" ] && echo "$work/keysend_check")" || status=$?
+    "$([ "$case" = "disable::1" ] && echo "$work/keysend_check")" \
+    "$([ "$case" = "disable::1" ] && echo "$work/slides")" || status=$?
   if [ "$status" -eq 77 ]; then
     echo "SKIPPED: sway cannot start on this machine"
     exit 77

@@ -1,6 +1,6 @@
 // Checks that sendKeyToWindowBeneath() reaches a window: this program's own, which has
-// the keyboard. Exits 0 when Page Down and "b" both arrive, 1 when not within 20 s, and
-// 3 when the platform offers no way to send keys.
+// the keyboard. Exits 0 when Page Down, "b" and Shift+F5 (with its modifier) all arrive,
+// 1 when not within 20 s, and 3 when the platform offers no way to send keys.
 #include "platform/KeySender.h"
 
 #include <QApplication>
@@ -12,13 +12,14 @@
 namespace {
 class Target : public QWidget {
 public:
-    QList<int> keys;
+    QList<QKeyCombination> keys;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override
     {
-        keys << e->key();
-        if (keys.contains(Qt::Key_PageDown) && keys.contains(Qt::Key_B))
+        keys << QKeyCombination(e->modifiers() & ~Qt::KeypadModifier, Qt::Key(e->key()));
+        if (keys.contains(QKeyCombination(Qt::Key_PageDown)) && keys.contains(QKeyCombination(Qt::Key_B)) &&
+            keys.contains(QKeyCombination(Qt::ShiftModifier, Qt::Key_F5)))
             QApplication::exit(0);
     }
     void focusInEvent(QFocusEvent *) override
@@ -26,7 +27,8 @@ protected:
         if (m_sent)
             return;
         m_sent = true;
-        const bool ok = sendKeyToWindowBeneath(Qt::Key_PageDown) && sendKeyToWindowBeneath(Qt::Key_B);
+        const bool ok = sendKeyToWindowBeneath(Qt::Key_PageDown) && sendKeyToWindowBeneath(Qt::Key_B) &&
+                        sendKeyToWindowBeneath(Qt::Key_F5, Qt::ShiftModifier);
         if (!ok)
             QApplication::exit(3);
     }
@@ -47,6 +49,6 @@ int main(int argc, char **argv)
     target.activateWindow();
     QTimer::singleShot(20000, [] { QApplication::exit(1); });
     const int status = app.exec();
-    std::printf("keysend_check: %s\n", status == 0 ? "both keys arrived" : status == 3 ? "no way to send keys" : "keys lost");
+    std::printf("keysend_check: %s\n", status == 0 ? "all keys arrived" : status == 3 ? "no way to send keys" : "keys lost");
     return status;
 }

@@ -1,9 +1,11 @@
 // Page keys on the overlay with the desktop replaced by a scripted slide show: which
 // keys are passed on, queued keys, a board ending, a text box keeping its keys, a key
-// that cannot be sent, and each slide's ink coming back.
+// that cannot be sent, a desktop that lets no program send keys, and each slide's ink
+// coming back.
 #include "FormFixture.h"
 
 #include "app/NoticeLine.h"
+#include "app/PageTurn.h"
 #include "platform/KeySender.h"
 #include "platform/Screen.h"
 #include "capture/PicturePanel.h"
@@ -12,6 +14,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QThread>
+#include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -40,7 +45,21 @@ protected:
     void SetUp() override
     {
         setScreenGrabOverride([this] { return slides.picture(); });
-        setKeySenderOverride([this](int key, Qt::KeyboardModifiers mods) {
+        installKeySender(true);
+        FormTest::SetUp();
+        form->comeBack(); // nothing to come back from: stays as it is
+        // Start on the slide show's first page.
+        form->turnPage(Qt::Key_F5);
+        waitTurned();
+        slides.received.clear();
+    }
+
+    // The scripted slide show as the key sender; `available` is the desktop's answer to
+    // whether keys can be sent at all.
+    void installKeySender(bool available)
+    {
+        setKeySenderOverride(
+            [this](int key, Qt::KeyboardModifiers mods) {
             if (!slides.acceptKeys)
                 return false;
             slides.received.emplace_back(key, mods);
@@ -51,13 +70,8 @@ protected:
             else if (key != Qt::Key_PageUp)
                 ++slides.otherKeys;
             return true;
-        });
-        FormTest::SetUp();
-        form->comeBack(); // nothing to come back from: stays as it is
-        // Start on the slide show's first page.
-        form->turnPage(Qt::Key_F5);
-        waitTurned();
-        slides.received.clear();
+            },
+            available);
     }
 
     void TearDown() override
@@ -241,4 +255,85 @@ TEST_F(PageTurnTest, PanelsAndTextBoxesFollowTheirSlide)
     form->DeleteClick();
     form->DeleteClick();
     EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(PageTurnTest, WhereNoKeysCanBeSentAPageKeyGoesToDesktopModeAndAStartAgainBringsTheSlidesInk)
+{
+    form->show();
+    drag(100, 100, 300, 100);
+    const QImage slide1 = form->canvasImage().copy();
+    installKeySender(false);
+    // Once by key, once by the menu's item: the same way out.
+    const std::vector<std::pair<std::function<void()>, int>> rounds = {
+        {[this] { key(Qt::Key_PageDown); }, 2},
+        {[this] { form->PrevPageClick(); }, 1},
+    };
+    for (const auto &round : rounds) {
+        const int turnedTo = round.second;
+        SCOPED_TRACE(turnedTo);
+        round.first();
+        // The overlay stays long enough for its notice to be read, and takes no second
+        // key meanwhile.
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->turningPage());
+        EXPECT_TRUE(form->noticeLine()->text().contains(QStringLiteral("启动 Quorvel")));
+        key(Qt::Key_PageDown);
+        form->DesktopModeClick();
+        QElapsedTimer t;
+        t.start();
+        while (form->turningPage() && t.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        EXPECT_TRUE(form->inDesktopMode());
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(slides.received.empty());
+        // The teacher turns the page on the slide show and starts the program again.
+        slides.page = turnedTo;
+        form->comeBack();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(form->inDesktopMode());
+        EXPECT_EQ(form->Shapes->Count(), turnedTo == 1 ? 1 : 0);
+        EXPECT_EQ(form->canvasImage(), turnedTo == 1 ? slide1 : slides.picture());
+    }
+}
+
+// Where every look at the screen is slow (Wayland's screenshot portal), the turn still
+// ends once two pictures in a row agree, not by the time limit: the still time counts
+// the clock, not the number of looks.
+TEST(PageTurnerWithSlowGrabs, SettlesOnTheLastPictureOnceItHeldStill)
+{
+    constexpr int kGrabMs = 150;
+    // The slide show's transition shows a new picture on each of the first N looks.
+    for (const int transitionLooks : {1, 3}) {
+        SCOPED_TRACE(transitionLooks);
+        auto picture = [](int step) {
+            QImage img(64, 48, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv(step * 40, 200, 200));
+            return img;
+        };
+        int looks = 0;
+        bool shown = false;
+        QImage shot;
+        PageTurner::Hooks hooks;
+        hooks.hideOverlay = [] {};
+        hooks.showOverlay = [&](const QImage &img) {
+            shot = img;
+            shown = true;
+        };
+        hooks.sendKey = [](int, Qt::KeyboardModifiers) { return true; };
+        hooks.grab = [&] {
+            QThread::msleep(kGrabMs);
+            ++looks;
+            return picture(std::min(looks, transitionLooks));
+        };
+        hooks.lastSnapshot = [&] { return picture(0); };
+        PageTurner turner(std::move(hooks));
+        turner.turn(Qt::Key_PageDown, Qt::NoModifier);
+        QElapsedTimer t;
+        t.start();
+        while (!shown && t.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shot, picture(transitionLooks));
+        EXPECT_EQ(looks, transitionLooks + 1);
+    }
 }
