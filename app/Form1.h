@@ -152,8 +152,9 @@ public:
     void turnPage(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     bool turningPage() const;
     // Back from the desktop (the program was started again): a new snapshot, the
-    // matching slide's ink, the overlay on top with the keyboard.
-    void comeBack();
+    // matching slide's ink, the overlay on top with the keyboard. A start that named
+    // another screen brings the overlay there, to that screen's own page.
+    void comeBack(QScreen *to = nullptr);
     bool inDesktopMode() const { return m_desktopMode; }
 
     // ---- picture panel handlers (x, y in the panel's own pixels) ----

@@ -111,10 +111,22 @@ void TForm1::enterDesktopMode()
     m_desktopMode = true;
 }
 
-void TForm1::comeBack()
+void TForm1::comeBack(QScreen *to)
 {
     if (turningPage())
         return;
+    if (to && to != m_screen) {
+        // Brought to another screen: its own page, on a picture of it.
+        const bool wasAside = m_desktopMode;
+        m_desktopMode = false;
+        moveToScreen(to, false);
+        if (wasAside || !isActiveWindow())
+            WindowHints::activate(this);
+        setFocus(Qt::OtherFocusReason);
+        if (m_coverWatch)
+            m_coverWatch->setEnabled(true);
+        return;
+    }
     if (!m_desktopMode) {
         // Already on the screen: only brought to the front.
         WindowHints::activate(this);

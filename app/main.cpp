@@ -47,6 +47,18 @@ void help()
                 "Report problems through the project's issue tracker.\n");
 }
 
+// The screen a later start names with --screen, or null.
+QScreen *screenNamedIn(const QStringList &args)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--screen") && i + 1 < args.size())
+            return findScreen(args[i + 1]);
+        if (args[i].startsWith(QLatin1String("--screen=")))
+            return findScreen(args[i].mid(9));
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -164,8 +176,9 @@ int main(int argc, char **argv)
         // A display that goes away ends the program with its own one line, not a box.
         try {
             TForm1 form(options);
-            // A later start's options concern a new copy; this one only comes back.
-            QObject::connect(&instance, &SingleInstance::startedAgain, &form, [&form] { form.comeBack(); });
+            // A later start brings this copy back, on the screen it names if it names one.
+            QObject::connect(&instance, &SingleInstance::startedAgain, &form,
+                             [&form](const QStringList &args) { form.comeBack(screenNamedIn(args)); });
             pthread_sigmask(SIG_UNBLOCK, &terminating, nullptr);
             return app.exec();
         } catch (const DisplayLost &) {

@@ -188,6 +188,34 @@ TEST_F(TwoScreens, AScreenThatGoesAwayTakesTheOverlayAndItsInkToAnother)
     EXPECT_EQ(waitExit(5000), 0);
 }
 
+TEST_F(TwoScreens, ALaterStartNamingAScreenBringsTheOverlayThere)
+{
+    m_expectWindow = kRight;
+    start();
+    if (HasFatalFailure())
+        return;
+    drag(1400, 300, 1700, 300); // ink on the right screen
+    EXPECT_TRUE(waitFor([&](const QImage &img) { return blueOnRow(img, kRight, 300) > 300; }));
+
+    // Out on the desktop, a start that names the left screen brings the overlay there.
+    key("d", {"Control_L"});
+    ASSERT_TRUE(overlayOn(QRect())) << "Ctrl+D did not hide the overlay";
+    EXPECT_TRUE(run({QUORVEL_BINARY, "--screen", "LEFT"})) << "the later start failed";
+    ASSERT_TRUE(overlayOn(kLeft));
+    EXPECT_TRUE(waitFor([&](const QImage &img) { return img.copy(kLeft) == m_desktop.copy(kLeft); }))
+        << "the left screen's page is not its own clean picture";
+    EXPECT_TRUE(running());
+
+    // While shown, a start that names the right screen by number takes it back there,
+    // to that screen's ink.
+    EXPECT_TRUE(run({QUORVEL_BINARY, "--screen", "2"}));
+    ASSERT_TRUE(overlayOn(kRight));
+    EXPECT_TRUE(waitFor([&](const QImage &img) { return blueOnRow(img, kRight, 300) > 300; }))
+        << "the right screen's ink did not come back";
+    key("x", {"Control_L"});
+    EXPECT_EQ(waitExit(5000), 0);
+}
+
 TEST_F(TwoScreens, EachScreenKeepsItsOwnScale)
 {
     // The right screen at two device pixels per logical pixel, the left at one. The
