@@ -125,6 +125,8 @@ void Scene::RestoreBackground()
 
 void Scene::Repaint()
 {
+    // A drag's picture holds only while its own steps are all that touch the canvas.
+    endDrag();
     UnitLink &ring = *m_state.Shapes;
     QRegion area = Dirty + m_canvas.takeDamage();
     Dirty = QRegion();
@@ -154,6 +156,69 @@ void Scene::Repaint()
     ring.DrawAll(m_canvas, area);
     m_canvas.setClipRegion(QRegion());
     m_canvas.takeDamage(); // the canvas is now the clean picture everywhere
+}
+
+void Scene::paintWithout(QImage &target, const QRect &area, const Unit *left) const
+{
+    RasterCanvas canvas(&target);
+    canvas.setClipRegion(area);
+    const TRect t{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    if (m_page->board) {
+        canvas.Brush.SetColor(m_page->fill);
+        canvas.FillRect(t);
+    } else {
+        canvas.CopyRect(t, m_state.Background, t);
+    }
+    canvas.Brush.SetStyle(bsClear);
+    // Items that paint nothing are left out: what their drawing does besides painting
+    // (placing a text box) is the canvas's business, not this picture's.
+    const UnitLink &ring = *m_state.Shapes;
+    if (const sUnit *p = ring.Head) {
+        do {
+            p = p->Prev;
+            if (p->Shape != left && p->Shape->Bounds().intersects(area))
+                p->Shape->Draw(canvas);
+        } while (p != ring.Head);
+    }
+}
+
+void Scene::dragStep(Unit *item, const QRect &before)
+{
+    const QRect now = item->Bounds();
+    // The picture still tells what lies under the item when nothing but this drag has
+    // drawn since its last step: no area owed, and the canvas recorded only the item.
+    const bool pictureHolds = m_dragItem == item && m_dragPage == m_page && m_dragPicture.size() == m_image.size() &&
+                              Dirty.isEmpty() && m_canvas.damage().subtracted(QRegion(m_dragShown)).isEmpty();
+    if (pictureHolds) {
+        const QRegion uncovered = QRegion(before) + now;
+        for (const QRect &r : uncovered) {
+            const TRect t{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+            m_canvas.CopyRect(t, m_dragPicture, t);
+        }
+        m_canvas.takeDamage(); // the canvas is the clean picture everywhere again
+    } else {
+        Dirty += before;
+        Dirty += now;
+        Repaint();
+        m_dragPicture = m_image.copy();
+        m_dragPicture.setDevicePixelRatio(m_image.devicePixelRatio());
+        const QRect area = now.intersected(logicalRect());
+        if (!area.isEmpty())
+            paintWithout(m_dragPicture, area, item);
+        m_dragItem = item;
+        m_dragPage = m_page;
+    }
+    m_canvas.Brush.SetStyle(bsClear);
+    item->Draw(m_canvas); // on top of the others while it is dragged
+    m_dragShown = now;
+}
+
+void Scene::endDrag()
+{
+    m_dragPicture = QImage();
+    m_dragItem = nullptr;
+    m_dragPage = nullptr;
+    m_dragShown = QRect();
 }
 
 void Scene::DrawShapes()

@@ -85,6 +85,16 @@ public:
     // The whole canvas is owed to the next repaint.
     void invalidate() { Dirty = QRegion(m_image.rect().isEmpty() ? QRect() : logicalRect()); }
 
+    // One step of dragging an item, which has just moved away from `before`: what it
+    // uncovered and what it covers now are put back from a picture of the page without
+    // it, then it is drawn on top of everything, so a step costs the same however many
+    // items the page holds. The picture is made at the first step (and again whenever
+    // anything else changed the canvas meanwhile). Where the item lies stays owed to the
+    // next repaint, which restores the items above it.
+    void dragStep(Unit *item, const QRect &before);
+    // The drag is over: its picture goes.
+    void endDrag();
+
     // Areas where the canvas may differ from the page with its items, besides what the
     // canvas itself recorded since the last repaint.
     QRegion Dirty;
@@ -153,6 +163,9 @@ public:
 
 private:
     QRect logicalRect() const;
+    // Rebuilds `area` of `target` as the page without `left`: the background, then
+    // every other item that paints there, oldest first.
+    void paintWithout(QImage &target, const QRect &area, const Unit *left) const;
     std::vector<const Page *> pages() const;
     void showPage(Page *page);
     void commit(Step step);
@@ -168,4 +181,10 @@ private:
     std::unique_ptr<Page> m_white, m_black;
     std::map<QString, std::unique_ptr<Page>> m_screenPages;
     Page *m_page = nullptr;
+    // The drag in progress: the page on screen without the dragged item, and where the
+    // item was last drawn on top. The item is only compared, never used.
+    QImage m_dragPicture;
+    const Unit *m_dragItem = nullptr;
+    const Page *m_dragPage = nullptr;
+    QRect m_dragShown;
 };

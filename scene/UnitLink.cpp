@@ -179,6 +179,36 @@ void UnitLink::InsertAt(Unit *shape, int index)
     ++m_size;
 }
 
+void UnitLink::Replace(sUnit *node, const std::vector<Unit *> &with)
+{
+    if (with.empty()) {
+        node->Next->Prev = node->Prev;
+        node->Prev->Next = node->Next;
+        if (node->Next == node)
+            Head = nullptr;
+        else if (node == Head)
+            Head = node->Next;
+        delete node;
+        --m_size;
+        return;
+    }
+    node->Shape = with.front();
+    sUnit *older = node;
+    for (std::size_t k = 1; k < with.size(); ++k) {
+        // Each further one goes just newer than the one before it.
+        auto *n = new sUnit;
+        n->Shape = with[k];
+        n->Next = older;
+        n->Prev = older->Prev;
+        older->Prev->Next = n;
+        older->Prev = n;
+        if (older == Head)
+            Head = n;
+        older = n;
+        ++m_size;
+    }
+}
+
 std::vector<Unit *> UnitLink::TakeAll()
 {
     std::vector<Unit *> out;

@@ -54,7 +54,7 @@ std::vector<Unit *> oldestFirst(const UnitLink &ring)
 }
 
 // A stroke of the same kind and ink along other points, painting nothing in erased.
-UnitStroke *sameInk(const UnitStroke &stroke, const std::vector<QPoint> &points, const QRegion &erased)
+UnitStroke *sameInk(const UnitStroke &stroke, std::vector<QPoint> points, const QRegion &erased)
 {
     UnitStroke *piece = nullptr;
     if (auto *marker = dynamic_cast<const UnitHighlight *>(&stroke)) {
@@ -65,8 +65,7 @@ UnitStroke *sameInk(const UnitStroke &stroke, const std::vector<QPoint> &points,
         piece = new UnitStroke;
     }
     piece->Pen = stroke.Pen;
-    for (const QPoint &p : points)
-        piece->AddPoint(p.x(), p.y());
+    piece->SetPoints(std::move(points));
     piece->Finish();
     piece->Erased = erased;
     return piece;
@@ -140,6 +139,13 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
 std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &erased, int penWidth,
                                    QPointF pathFrom, QPointF pathTo, double radius, bool &touched)
 {
+    return cutStroke(points, erased, penWidth, pathFrom, pathTo, radius, sweep(pathFrom, pathTo, radius), touched);
+}
+
+std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &erased, int penWidth,
+                                   QPointF pathFrom, QPointF pathTo, double radius, const QRegion &hole,
+                                   bool &touched)
+{
     touched = false;
     std::vector<StrokePiece> pieces;
     const std::size_t n = points.size();
@@ -147,12 +153,23 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
         return pieces;
     const int w = std::max(1, penWidth);
     const double reach = radius + w / 2.0;
+    // Whether segment i stays further than rad from the eraser's path along x or y
+    // alone: a cheap test that spares the exact one on all but the few segments near.
+    // A pixel of margin keeps rounding from ever deciding it.
+    const double pathLeft = std::min(pathFrom.x(), pathTo.x()), pathRight = std::max(pathFrom.x(), pathTo.x());
+    const double pathTop = std::min(pathFrom.y(), pathTo.y()), pathBottom = std::max(pathFrom.y(), pathTo.y());
+    const auto farFromPath = [&](std::size_t i, double rad) {
+        const QPoint &a = points[i - 1], &b = points[i];
+        const double m = rad + 1;
+        return std::min(a.x(), b.x()) > pathRight + m || std::max(a.x(), b.x()) < pathLeft - m ||
+               std::min(a.y(), b.y()) > pathBottom + m || std::max(a.y(), b.y()) < pathTop - m;
+    };
     bool near = false;
     for (std::size_t i = 1; i < n && !near; ++i)
-        near = segmentsDistance2(points[i - 1], points[i], pathFrom, pathTo) < reach * reach;
+        near = !farFromPath(i, reach) &&
+               segmentsDistance2(points[i - 1], points[i], pathFrom, pathTo) < reach * reach;
     if (!near)
         return pieces;
-    const QRegion hole = sweep(pathFrom, pathTo, radius);
     const auto at = [&](double T) {
         const std::size_t j = std::min(n - 1, std::size_t(std::floor(T)) + 1);
         const double t = T - double(j - 1);
@@ -232,6 +249,8 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
     // disc covers, merged where they run over a vertex.
     std::vector<std::pair<double, double>> gone;
     for (std::size_t i = 1; i < n; ++i) {
+        if (farFromPath(i, radius))
+            continue;
         const auto [s, e] = inside(i, radius);
         if (s >= e)
             continue;
@@ -245,6 +264,8 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
     if (!erased.isEmpty()) {
         bool shows = false;
         for (std::size_t j = 1; j < n && !shows; ++j) {
+            if (farFromPath(j, reach))
+                continue;
             const auto [s, e] = inside(j, reach);
             if (s < e)
                 shows = showsBetween(double(j - 1) + s, double(j - 1) + e, erased);
@@ -377,28 +398,47 @@ void EraserTool::eraseAt(Host &host, QPointF from, QPointF c)
     const double radius = diameterFor(host.canvas().Pen.Width) / 2.0;
     const int reach = int(std::ceil(radius)) + 1;
     const QRect box = QRect(from.toPoint(), c.toPoint()).normalized().adjusted(-reach, -reach, reach, reach);
-    std::vector<Unit *> near;
-    for (Unit *u : oldestFirst(ring)) {
-        QRect b = u->Bounds();
-        if (auto *text = dynamic_cast<UnitText *>(u); text && text->Box && !text->Box->isHidden())
-            b = text->Box->geometry();
-        if (b.intersects(box))
-            near.push_back(u);
+    // Oldest first. Boxes are compared first: a page holds thousands of items and only
+    // the few under the eraser need a closer look.
+    std::vector<sUnit *> near;
+    if (sUnit *p = ring.Head) {
+        do {
+            p = p->Prev;
+            Unit *u = p->Shape;
+            QRect b = u->Bounds();
+            if (b.isEmpty())
+                if (auto *text = dynamic_cast<UnitText *>(u); text && text->Box && !text->Box->isHidden())
+                    b = text->Box->geometry();
+            if (b.intersects(box))
+                near.push_back(p);
+        } while (p != ring.Head);
     }
-    for (Unit *u : near) {
+    // The eraser's sweep, made once for every stroke it meets.
+    QRegion swept;
+    bool holeOwed = false;
+    for (sUnit *node : near) {
+        Unit *u = node->Shape;
         const double inkReach = radius + std::max(1, u->Pen.Width) / 2.0;
         std::vector<Unit *> pieces;
         if (auto *stroke = dynamic_cast<UnitStroke *>(u)) {
             bool touched = false;
-            const auto kept =
-                InkGeometry::cutStroke(stroke->Points(), stroke->Erased, u->Pen.Width, from, c, radius, touched);
+            if (swept.isEmpty())
+                swept = InkGeometry::sweep(from, c, radius);
+            auto kept = InkGeometry::cutStroke(stroke->Points(), stroke->Erased, u->Pen.Width, from, c, radius,
+                                               swept, touched);
             if (!touched)
                 continue;
-            for (const InkGeometry::StrokePiece &piece : kept)
-                pieces.push_back(sameInk(*stroke, piece.points, piece.erased));
+            for (InkGeometry::StrokePiece &piece : kept)
+                pieces.push_back(sameInk(*stroke, std::move(piece.points), piece.erased));
             // Only pixels under the eraser change: the pieces paint exactly what the
-            // stroke painted everywhere else.
-            scene.Dirty += box;
+            // stroke painted everywhere else. A stroke with no piece left may still have
+            // had ink beside its line, past the eraser's edge.
+            if (!holeOwed) {
+                scene.Dirty += swept;
+                holeOwed = true;
+            }
+            if (pieces.empty())
+                scene.Dirty += u->Bounds();
         } else if (auto *text = dynamic_cast<UnitText *>(u)) {
             if (!text->Box || text->Box->isHidden() || !box.intersects(text->Box->geometry()))
                 continue;
@@ -412,12 +452,8 @@ void EraserTool::eraseAt(Host &host, QPointF from, QPointF c)
             scene.Dirty += u->Bounds();
         }
         // The pieces take the stroke's place, so what covered it still covers them.
-        const int index = ring.IndexOf(u);
-        ring.Take(u);
-        for (std::size_t k = 0; k < pieces.size(); ++k) {
-            ring.InsertAt(pieces[k], index + int(k));
-            m_pieces.insert(pieces[k]);
-        }
+        ring.Replace(node, pieces);
+        m_pieces.insert(pieces.begin(), pieces.end());
         if (host.CurrentShape == u)
             host.CurrentShape = nullptr;
         if (m_pieces.erase(u)) {

@@ -43,6 +43,10 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
 // The same for the eraser moved in a straight line from one place to another.
 std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &erased, int penWidth,
                                    QPointF from, QPointF to, double radius, bool &touched);
+// The same with the eraser's sweep(from, to, radius) at hand, made once for every
+// stroke the eraser meets on that way.
+std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &erased, int penWidth,
+                                   QPointF from, QPointF to, double radius, const QRegion &hole, bool &touched);
 // The pixels the eraser covers on its way from one place to another.
 QRegion sweep(QPointF from, QPointF to, double radius);
 

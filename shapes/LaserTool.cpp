@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QPainter>
 #include <QWidget>
+#include <vector>
 
 LaserTool::LaserTool()
 {
@@ -24,20 +25,35 @@ LaserTool::LaserTool()
 
 QRegion LaserTool::area() const
 {
-    QRegion r;
+    if (m_areaKnown)
+        return m_area;
+    // The boxes are merged pairwise, round by round: adding them one by one to a band
+    // that keeps growing costs the square of the trail's length.
+    std::vector<QRegion> parts;
+    parts.reserve(m_trail.size());
     const int pad = kDotRadius + 3;
     for (std::size_t i = 0; i < m_trail.size(); ++i) {
         const QPoint from = m_trail[i == 0 ? 0 : i - 1].at, to = m_trail[i].at;
-        r += QRect(from, to).normalized().adjusted(-pad, -pad, pad, pad);
+        parts.emplace_back(QRect(from, to).normalized().adjusted(-pad, -pad, pad, pad));
     }
-    return r;
+    while (parts.size() > 1) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < parts.size(); i += 2)
+            parts[kept++] = i + 1 < parts.size() ? parts[i].united(parts[i + 1]) : std::move(parts[i]);
+        parts.resize(kept);
+    }
+    m_area = parts.empty() ? QRegion() : std::move(parts.front());
+    m_areaKnown = true;
+    return m_area;
 }
 
 void LaserTool::prune()
 {
     const qint64 now = m_now();
-    while (!m_trail.empty() && now - m_trail.front().time >= kFadeMs)
+    while (!m_trail.empty() && now - m_trail.front().time >= kFadeMs) {
         m_trail.pop_front();
+        m_areaKnown = false;
+    }
 }
 
 void LaserTool::add(Host &host, QPoint at)
@@ -45,6 +61,7 @@ void LaserTool::add(Host &host, QPoint at)
     m_host = &host;
     const QRegion before = area();
     m_trail.push_back({at, m_now()});
+    m_areaKnown = false;
     prune();
     if (QWidget *overlay = host.overlay())
         overlay->update(before + area());
@@ -77,6 +94,7 @@ void LaserTool::Leave(Host &host)
 {
     const QRegion before = area();
     m_trail.clear();
+    m_areaKnown = false;
     m_timer.stop();
     if (QWidget *overlay = host.overlay(); overlay && !before.isEmpty())
         overlay->update(before);

@@ -47,6 +47,9 @@ private:
 
     Clock m_now;
     std::deque<Mark> m_trail; // oldest first
+    // area() as of the last change of the trail; every frame asks for it several times.
+    mutable QRegion m_area;
+    mutable bool m_areaKnown = true;
     QTimer m_timer;
     Host *m_host = nullptr;
 };

@@ -137,25 +137,28 @@ void MoveTool::Move(Host &host, TShiftState, int x, int y)
     Unit *shape = host.CurrentShape;
     if (!shape)
         return;
-    Scene &scene = host.scene();
     const int dx = x - host.LastX, dy = y - host.LastY;
-    scene.Dirty += shape->Bounds();
+    const QRect before = shape->Bounds();
     shape->MoveBy(dx, dy);
     m_dx += dx;
     m_dy += dy;
-    scene.Dirty += shape->Bounds();
-    scene.Repaint();
-    host.canvas().Brush.SetStyle(bsClear);
-    shape->Draw(host.canvas()); // on top of the others while it is dragged
+    host.scene().dragStep(shape, before);
 }
 
 void MoveTool::Release(Host &host, int, int)
 {
     Unit *shape = host.CurrentShape;
+    host.scene().endDrag();
     if (!shape)
         return;
     host.scene().DrawShapes();
     host.scene().itemMoved(shape, m_dx, m_dy);
+}
+
+void MoveTool::Abandon(Host &host)
+{
+    // What the item covers is still owed to the next repaint.
+    host.scene().endDrag();
 }
 
 // ---- two-point shapes ----

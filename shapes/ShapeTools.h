@@ -25,6 +25,7 @@ public:
     void Press(Host &host, int x, int y) override;
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Release(Host &host, int x, int y) override;
+    void Abandon(Host &host) override;
 
 private:
     int m_dx = 0, m_dy = 0;

@@ -289,35 +289,54 @@ void UnitStroke::AddPoint(int x, int y)
     m_points.emplace_back(x, y);
 }
 
+void UnitStroke::SetPoints(std::vector<QPoint> points)
+{
+    m_points = std::move(points);
+    if (m_points.empty()) {
+        m_box = QRect();
+        return;
+    }
+    int l = m_points.front().x(), r = l, t = m_points.front().y(), b = t;
+    for (const QPoint &p : m_points) {
+        l = std::min(l, p.x());
+        r = std::max(r, p.x());
+        t = std::min(t, p.y());
+        b = std::max(b, p.y());
+    }
+    m_box = QRect(QPoint(l, t), QPoint(r, b));
+    SetStart(m_points.front().x(), m_points.front().y());
+    SetEnd(m_points.back().x(), m_points.back().y());
+}
+
 void UnitStroke::Draw(Canvas &canvas)
 {
     if (m_points.size() < 2)
         return;
-    // On a clipped canvas (a repaint of a small area) only the segments that can reach
-    // the area are drawn: a long stroke crossing it costs a few segments, not all.
-    QRect reach;
-    if (auto *raster = dynamic_cast<RasterCanvas *>(&canvas); raster && !raster->clipRegion().isEmpty())
-        reach = raster->clipRegion().boundingRect();
-    const int pad = Pen.Width / 2 + 2;
     auto *raster = dynamic_cast<RasterCanvas *>(&canvas);
-    if (raster && Pen.Width > 1 && Pen.Mode != pmNot) {
-        // A wide pen's segments are drawn by one painter: a long stroke repainted in
-        // pieces costs one set-up, not one per segment.
-        std::vector<std::pair<QPoint, QPoint>> segments;
-        for (std::size_t i = 1; i < m_points.size(); ++i) {
-            const QPoint &a = m_points[i - 1], &b = m_points[i];
-            if (reach.isNull() || QRect(a, b).normalized().adjusted(-pad, -pad, pad, pad).intersects(reach))
-                segments.emplace_back(a, b);
-        }
-        withinKeep(canvas, [&] { withPen(canvas, [&] { raster->WideSegments(segments); }); });
-        return;
-    }
+    const int pad = Pen.Width / 2 + 2;
     withinKeep(canvas, [&] {
+        // On a clipped canvas (a repaint of a small area) only the segments that can reach
+        // what is left of the area once the erased part is taken out are drawn: a long
+        // stroke crossing it costs a few segments, not all.
+        const QRegion reach = raster ? raster->clipRegion() : QRegion();
+        const auto reaches = [&](const QPoint &a, const QPoint &b) {
+            return reach.isEmpty() || reach.intersects(QRect(a, b).normalized().adjusted(-pad, -pad, pad, pad));
+        };
+        if (raster && Pen.Width > 1 && Pen.Mode != pmNot) {
+            // A wide pen's segments are drawn by one painter: a long stroke repainted in
+            // pieces costs one set-up, not one per segment.
+            std::vector<std::pair<QPoint, QPoint>> segments;
+            for (std::size_t i = 1; i < m_points.size(); ++i)
+                if (reaches(m_points[i - 1], m_points[i]))
+                    segments.emplace_back(m_points[i - 1], m_points[i]);
+            withPen(canvas, [&] { raster->WideSegments(segments); });
+            return;
+        }
         withPen(canvas, [&] {
             canvas.MoveTo(m_points.front().x(), m_points.front().y());
             for (std::size_t i = 1; i < m_points.size(); ++i) {
                 const QPoint &a = m_points[i - 1], &b = m_points[i];
-                if (!reach.isNull() && !QRect(a, b).normalized().adjusted(-pad, -pad, pad, pad).intersects(reach)) {
+                if (!reaches(a, b)) {
                     canvas.MoveTo(b.x(), b.y());
                     continue;
                 }

@@ -98,6 +98,8 @@ public:
     void Scale(double sx, double sy) override;
 
     void AddPoint(int x, int y);
+    // The whole path at once, as adding its points one by one would leave the stroke.
+    void SetPoints(std::vector<QPoint> points);
     const std::vector<QPoint> &Points() const { return m_points; }
     // Gives back the room kept for points still to come, once the stroke is finished.
     void Finish() { m_points.shrink_to_fit(); }

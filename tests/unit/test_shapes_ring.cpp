@@ -154,6 +154,63 @@ TEST_F(ShapeRing, ContainsOnlyListedShapes)
     EXPECT_FALSE(ring.Contains(&stranger));
 }
 
+// An item gives its place to what is left of it: nothing, one or several items, oldest
+// first, wherever it sits; the item leaves unfreed and every other item keeps its place.
+TEST_F(ShapeRing, ReplaceTable)
+{
+    struct Case {
+        const char *name;
+        int at;     // 0 = a (oldest), 1 = b, 2 = c (newest)
+        int pieces; // how many items take its place
+    };
+    const Case cases[] = {{"oldest by none", 0, 0}, {"middle by none", 1, 0}, {"newest by none", 2, 0},
+                          {"oldest by one", 0, 1},  {"middle by three", 1, 3}, {"newest by two", 2, 2}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        UnitLink r;
+        Unit *items[] = {new CountedLine(0, 0, 1, 1), new CountedLine(0, 0, 2, 2), new CountedLine(0, 0, 3, 3)};
+        for (Unit *u : items)
+            r.Add(u);
+        sUnit *node = r.Head;
+        while (node->Shape != items[k.at])
+            node = node->Next;
+        std::vector<Unit *> with;
+        for (int i = 0; i < k.pieces; ++i)
+            with.push_back(new CountedLine(10 + i, 0, 20, 20));
+        const int aliveBefore = CountedLine::alive;
+        r.Replace(node, with);
+        EXPECT_EQ(CountedLine::alive, aliveBefore);
+        std::vector<Unit *> newestFirst;
+        for (int i = 2; i >= 0; --i) {
+            if (i != k.at) {
+                newestFirst.push_back(items[i]);
+                continue;
+            }
+            for (auto it = with.rbegin(); it != with.rend(); ++it)
+                newestFirst.push_back(*it);
+        }
+        expectSoundRing(r, newestFirst);
+        EXPECT_EQ(r.IndexOf(with.empty() ? nullptr : with.front()), with.empty() ? -1 : k.at);
+        delete items[k.at];
+    }
+}
+
+TEST(ShapeRingReplace, OnlyItemByTwo)
+{
+    UnitLink r;
+    auto *only = new CountedLine(0, 0, 1, 1);
+    r.Add(only);
+    auto *older = new CountedLine(0, 0, 2, 2), *newer = new CountedLine(0, 0, 3, 3);
+    r.Replace(r.Head, {older, newer});
+    expectSoundRing(r, {newer, older});
+    r.Replace(r.Head->Next, {});
+    expectSoundRing(r, {newer});
+    r.Replace(r.Head, {});
+    expectSoundRing(r, {});
+    delete only;
+    delete older;
+}
+
 TEST(ShapeRingOwnership, DestructionFreesEveryShape)
 {
     const int before = CountedLine::alive;

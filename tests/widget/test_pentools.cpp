@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <iterator>
+#include <string>
+#include <vector>
 
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
                                     const QString &text = QString(), bool autorep = false, ushort count = 1);
@@ -124,6 +127,76 @@ TEST_F(PenToolsTest, EraserDragThroughTheWindowIsOneUndoStep)
     form->menuAction("Delete")->trigger();
     EXPECT_EQ(form->Shapes->Count(), 2);
     EXPECT_EQ(form->canvasImage(), before);
+}
+
+// Each step of an eraser drag over crowded ink takes out exactly the strokes whose ink
+// it reaches (the others stay the very same items) and leaves the pixels of a repaint
+// from scratch, a quick jump across the page and a wide dot gone whole included.
+TEST_F(PenToolsTest, EraserStepsTakeExactlyTheInkReachedAndRepaintExactly)
+{
+    form->Tool = ToolPen;
+    const int widths[] = {1, 3, 5, 10, 2};
+    const TColor colours[] = {clBlack, clRed, clBlue, 0x00AA00, 0x336699};
+    for (int i = 0; i < 25; ++i) {
+        form->canvas().Pen.Width = widths[i % 5];
+        form->canvas().Pen.Color = colours[(i / 5) % 5];
+        const int x = 120 + i * 13;
+        drag(x, 120, x + (i % 3) * 7, 460, 12); // tall strokes side by side
+        drag(100, 150 + i * 12, 480, 160 + i * 12, 10); // across them
+    }
+    form->canvas().Pen.Width = 10;
+    drag(600, 300, 602, 300, 1); // a wide dot: its line can go while its ink reaches further
+    form->Tool = ToolRect;
+    form->canvas().Pen.Width = 3;
+    drag(140, 330, 260, 420, 1);
+    form->Tool = ToolHighlighter;
+    drag(100, 380, 470, 250, 8);
+    form->Repaint();
+
+    form->canvas().Pen.Width = 1;
+    form->menuAction("Eraser")->trigger();
+    ASSERT_EQ(form->Tool, ToolEraser);
+    const double radius = EraserTool::diameterFor(1) / 2.0;
+    const QPoint path[] = {{150, 200}, {170, 205}, {200, 215}, {215, 240}, {230, 238},
+                           {440, 420}, {450, 425}, {601, 306}, {130, 140}};
+    QPoint last = path[0];
+    for (std::size_t k = 0; k < std::size(path); ++k) {
+        const QPoint p = path[k];
+        SCOPED_TRACE("step " + std::to_string(k));
+        // What the step must take: every stroke whose ink the eraser reaches on its way,
+        // each giving its place to what is left of it. (The path keeps off the rectangle.)
+        std::vector<Unit *> kept;
+        int taken = 0, left = 0;
+        for (const sUnit *n = form->Shapes->Head; n; n = n->Next == form->Shapes->Head ? nullptr : n->Next) {
+            auto *stroke = dynamic_cast<UnitStroke *>(n->Shape);
+            bool touched = false;
+            if (stroke)
+                left += int(InkGeometry::cutStroke(stroke->Points(), stroke->Erased, stroke->Pen.Width, last, p,
+                                                   radius, touched)
+                                .size());
+            if (touched)
+                ++taken;
+            else
+                kept.push_back(n->Shape);
+        }
+        const int count = form->Shapes->Count();
+        if (k == 0)
+            press(p.x(), p.y());
+        else
+            move(p.x(), p.y());
+        for (Unit *u : kept)
+            EXPECT_TRUE(form->Shapes->Contains(u));
+        EXPECT_EQ(form->Shapes->Count(), count - taken + left);
+        if (k == 1 || k == 7) {
+            EXPECT_GT(taken, 0) << "the step should have met some ink";
+        }
+        EXPECT_EQ(form->canvasImage(), fullRepaint());
+        last = p;
+    }
+    release(last.x(), last.y());
+    EXPECT_EQ(form->canvasImage(), fullRepaint());
+    form->DeleteClick();
+    EXPECT_EQ(form->canvasImage(), fullRepaint());
 }
 
 TEST_F(PenToolsTest, HighlighterStrokeIsAnItemThatUndoTakes)

@@ -221,4 +221,61 @@ TEST_F(ShapeDamageTest, AMoveStepTouchesLittleMoreThanTheShape)
     EXPECT_LE(b.height(), 60);
 }
 
+// A shape dragged over and under others: every step shows the page with the shape on
+// top, even after something else changed the page in the middle of the drag, and the
+// release leaves exactly the page's own pixels, the newer shapes covering it again.
+TEST_F(ShapeDamageTest, ADragAmongOverlappingShapesEndsAsAFullRepaint)
+{
+    form->canvas().Pen.Width = 5;
+    form->canvas().Pen.Color = clRed;
+    form->Tool = ToolRect;
+    drag(200, 200, 320, 280, 1); // the one dragged: its top edge is hit at (260, 200)
+    form->canvas().Pen.Color = clBlue;
+    form->Tool = ToolLine;
+    drag(150, 240, 450, 240, 1); // newer than the rectangle, across it
+    form->canvas().Pen.Width = 3;
+    form->canvas().Pen.Color = 0x00AA00;
+    form->Tool = ToolPen;
+    drag(380, 150, 380, 400, 8);
+    form->Tool = ToolEllipse;
+    drag(330, 180, 420, 300, 1);
+    Unit *dragged = form->Shapes->FindAt(260, 200);
+    ASSERT_NE(dragged, nullptr);
+    ASSERT_NE(dragged, form->Shapes->Newest());
+
+    const auto expectShownOnTop = [&](const char *when) {
+        QImage expected = fullRepaint();
+        RasterCanvas c(&expected);
+        c.Brush.SetStyle(bsClear);
+        dragged->Draw(c);
+        EXPECT_EQ(differences(form->canvasImage(), expected), "same") << when;
+    };
+    form->Tool = ToolMove;
+    press(260, 200);
+    ASSERT_EQ(form->CurrentShape, dragged);
+    const QPoint path[] = {{280, 210}, {320, 215}, {360, 230}, {365, 232}, {330, 260}};
+    for (const QPoint &p : path) {
+        move(p.x(), p.y());
+        expectShownOnTop("during the drag");
+    }
+    // Something else adds an item while the button is held (a command, another input).
+    auto *late = new UnitLine;
+    late->Pen.Width = 10;
+    late->Pen.Color = clBlack;
+    late->SetStart(300, 150);
+    late->SetEnd(380, 330);
+    form->scene().addItems({late});
+    move(340, 250);
+    expectShownOnTop("after the page changed");
+    move(350, 255);
+    expectShownOnTop("the step after that");
+    release(350, 255);
+    EXPECT_EQ(differences(form->canvasImage(), fullRepaint()), "same");
+    form->Repaint();
+    EXPECT_EQ(differences(form->canvasImage(), fullRepaint()), "same");
+    // Undo takes the whole drag back in one step.
+    form->DeleteClick();
+    EXPECT_EQ(form->Shapes->FindAt(260, 200), dragged);
+}
+
 } // namespace
