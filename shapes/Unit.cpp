@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -370,6 +371,8 @@ void UnitStroke::Scale(double sx, double sy)
     for (const QPoint &p : points)
         AddPoint(int(std::lround(p.x() * sx)), int(std::lround(p.y() * sy)));
     m_points.shrink_to_fit();
+    // What the eraser took stays taken where the ink now lies.
+    Erased = QTransform::fromScale(sx, sy).map(Erased);
 }
 
 bool UnitStroke::HitTest(int x, int y) const

@@ -155,6 +155,25 @@ TEST(EraserTool, CutsStrokesAndTakesShapesTheyTouch)
     }
 }
 
+TEST(EraserTool, AGapScalesWithItsStroke)
+{
+    InkHost host(gradient(QSize(400, 300)));
+    PenTool pen;
+    EraserTool eraser;
+    host.gesture(pen, row(20, 180, 50));
+    host.gesture(eraser, {{100, 50}});
+    ASSERT_EQ(describe(host.items()), "stroke 17..92 stroke 107..183");
+    // The screen doubled its size: the pieces and the gap between them double too.
+    for (Unit *u : host.items())
+        u->Scale(2, 2);
+    const QImage page = host.fromScratch();
+    const auto inked = [&](int x) { return qRed(page.pixel(x, 100)) < 0x40 && qBlue(page.pixel(x, 100)) > 0xC0; };
+    for (int x : {60, 150, 250, 340})
+        EXPECT_TRUE(inked(x)) << x;
+    for (int x = 194; x <= 206; ++x)
+        EXPECT_FALSE(inked(x)) << "erased ink came back at " << x;
+}
+
 TEST(EraserTool, OneDragIsOneStepThatUndoAndRedoReplay)
 {
     InkHost host(gradient());
