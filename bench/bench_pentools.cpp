@@ -21,8 +21,11 @@ BENCHMARK(BM_FullFrameCopy)->Unit(benchmark::kMicrosecond);
 
 // 1,000 tall wavy strokes side by side, a point every 10 pixels as a pen leaves them;
 // the eraser crosses them 20 pixels per move
-// (each move cuts about five), then the window paints what changed. Every 100 moves
-// the drag ends and is undone, untimed, so the page stays at 1,000 strokes.
+// (each move cuts about five), then the window paints what changed. At the end of a
+// row the eraser is lifted and put down at the start of the next, untimed (a jump
+// across the page is not a 20-pixel step). At that lift and every 100 moves the drag
+// ends and is undone, untimed, and the window paints it, so the page stays at 1,000
+// strokes.
 void BM_EraserStep1000Strokes(benchmark::State &state)
 {
     TForm1 &f = *g_form;
@@ -41,10 +44,16 @@ void BM_EraserStep1000Strokes(benchmark::State &state)
     for (auto _ : state) {
         x += 20;
         if (x > 3600) {
+            state.PauseTiming();
+            f.FormMouseUp(mbLeft, 0, x - 20, y);
+            f.DeleteClick();
             x = 200;
             y += 30;
             if (y > 1950)
                 y = 150;
+            f.FormMouseDown(mbLeft, ssLeft, x - 20, y);
+            f.repaint();
+            state.ResumeTiming();
         }
         f.FormMouseMove(ssLeft, x, y);
         f.repaint(QRect(x - 50, y - 30, 80, 60));
@@ -53,6 +62,7 @@ void BM_EraserStep1000Strokes(benchmark::State &state)
             f.FormMouseUp(mbLeft, 0, x, y);
             f.DeleteClick();
             f.FormMouseDown(mbLeft, ssLeft, x, y);
+            f.repaint();
             state.ResumeTiming();
         }
     }
@@ -82,6 +92,7 @@ void BM_HighlighterMove20px(benchmark::State &state)
             f.FormMouseUp(mbLeft, 0, x, y);
             f.DeleteClick();
             f.FormMouseDown(mbLeft, ssLeft, x, y);
+            f.repaint();
             state.ResumeTiming();
         }
     }
