@@ -207,8 +207,10 @@ TEST(ShapeRingReplace, OnlyItemByTwo)
     expectSoundRing(r, {newer});
     r.Replace(r.Head, {});
     expectSoundRing(r, {});
+    // What Replace takes out is the caller's.
     delete only;
     delete older;
+    delete newer;
 }
 
 TEST(ShapeRingOwnership, DestructionFreesEveryShape)
