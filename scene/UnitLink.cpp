@@ -88,15 +88,8 @@ void UnitLink::Remove(Unit *shape)
     sUnit *p = Head;
     do {
         if (p->Shape == shape) {
-            p->Next->Prev = p->Prev;
-            p->Prev->Next = p->Next;
-            if (p->Next == p)
-                Head = nullptr;
-            else if (p == Head)
-                Head = p->Next;
-            delete p->Shape;
-            delete p;
-            --m_size;
+            unlink(p);
+            delete shape;
             return;
         }
         p = p->Next;
@@ -143,14 +136,7 @@ bool UnitLink::Take(Unit *shape)
     sUnit *p = Head;
     do {
         if (p->Shape == shape) {
-            p->Next->Prev = p->Prev;
-            p->Prev->Next = p->Next;
-            if (p->Next == p)
-                Head = nullptr;
-            else if (p == Head)
-                Head = p->Next;
-            delete p;
-            --m_size;
+            unlink(p);
             return true;
         }
         p = p->Next;
@@ -169,44 +155,48 @@ void UnitLink::InsertAt(Unit *shape, int index)
     sUnit *at = Head->Prev;
     for (int i = 0; i < index; ++i)
         at = at->Prev;
-    auto *node = new sUnit;
-    node->Shape = shape;
-    sUnit *older = at->Next;
-    node->Next = older;
-    node->Prev = at;
-    older->Prev = node;
-    at->Next = node;
-    ++m_size;
+    linkNewerThan(at->Next, shape);
 }
 
 void UnitLink::Replace(sUnit *node, const std::vector<Unit *> &with)
 {
     if (with.empty()) {
-        node->Next->Prev = node->Prev;
-        node->Prev->Next = node->Next;
-        if (node->Next == node)
-            Head = nullptr;
-        else if (node == Head)
-            Head = node->Next;
-        delete node;
-        --m_size;
+        unlink(node);
         return;
     }
     node->Shape = with.front();
     sUnit *older = node;
     for (std::size_t k = 1; k < with.size(); ++k) {
         // Each further one goes just newer than the one before it.
-        auto *n = new sUnit;
-        n->Shape = with[k];
-        n->Next = older;
-        n->Prev = older->Prev;
-        older->Prev->Next = n;
-        older->Prev = n;
+        sUnit *n = linkNewerThan(older, with[k]);
         if (older == Head)
             Head = n;
         older = n;
-        ++m_size;
     }
+}
+
+void UnitLink::unlink(sUnit *node)
+{
+    node->Next->Prev = node->Prev;
+    node->Prev->Next = node->Next;
+    if (node->Next == node)
+        Head = nullptr;
+    else if (node == Head)
+        Head = node->Next;
+    delete node;
+    --m_size;
+}
+
+sUnit *UnitLink::linkNewerThan(sUnit *older, Unit *shape)
+{
+    auto *node = new sUnit;
+    node->Shape = shape;
+    node->Next = older;
+    node->Prev = older->Prev;
+    older->Prev->Next = node;
+    older->Prev = node;
+    ++m_size;
+    return node;
 }
 
 std::vector<Unit *> UnitLink::TakeAll()

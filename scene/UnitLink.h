@@ -54,5 +54,10 @@ public:
     sUnit *Head = nullptr;
 
 private:
+    // Takes the node out of the ring and frees it, not its shape.
+    void unlink(sUnit *node);
+    // A new node for shape just newer than `older`; the head stays where it is.
+    sUnit *linkNewerThan(sUnit *older, Unit *shape);
+
     int m_size = 0;
 };

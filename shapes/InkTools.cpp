@@ -1,6 +1,7 @@
 // The eraser and highlighter tools, the highlighter's stroke and the geometry the
 // eraser cuts strokes and tests shapes with.
 #include "InkTools.h"
+#include "ShapeTools.h"
 
 #include "scene/Scene.h"
 #include "scene/UnitLink.h"
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -579,16 +581,8 @@ void HighlighterTool::Move(Host &host, TShiftState, int x, int y)
 
 void HighlighterTool::Release(Host &host, int, int)
 {
-    UnitHighlight *stroke = m_stroke;
-    m_stroke = nullptr;
-    if (!stroke)
-        return;
-    if (stroke->Points().size() < 2) {
-        delete stroke;
-        return;
-    }
-    stroke->Finish();
-    host.scene().addItems({stroke});
+    if (UnitHighlight *stroke = std::exchange(m_stroke, nullptr))
+        addFinishedStroke(host, stroke);
 }
 
 void HighlighterTool::Abandon(Host &)

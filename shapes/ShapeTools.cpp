@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <cmath>
+#include <utility>
 #include <cstring>
 
 namespace {
@@ -101,19 +102,20 @@ void PenTool::Move(Host &host, TShiftState, int x, int y)
     m_stroke->AddPoint(x, y);
 }
 
-void PenTool::Release(Host &host, int, int)
+void addFinishedStroke(Host &host, UnitStroke *stroke)
 {
-    UnitStroke *stroke = m_stroke;
-    m_stroke = nullptr;
-    if (!stroke)
-        return;
-    // A click without movement leaves no mark, and no item.
     if (stroke->Points().size() < 2) {
         delete stroke;
         return;
     }
     stroke->Finish();
     host.scene().addItems({stroke});
+}
+
+void PenTool::Release(Host &host, int, int)
+{
+    if (UnitStroke *stroke = std::exchange(m_stroke, nullptr))
+        addFinishedStroke(host, stroke);
 }
 
 void PenTool::Abandon(Host &)

@@ -5,6 +5,11 @@
 #include "scene/Host.h"
 
 class Unit;
+class UnitStroke;
+
+// A freehand stroke at its release joins the page as an item, finished; a click without
+// movement leaves no mark, and no item. Takes the stroke either way.
+void addFinishedStroke(Host &host, UnitStroke *stroke);
 
 // The freehand pen: the stroke is drawn as the pointer moves and joins the page as an
 // item at the release.

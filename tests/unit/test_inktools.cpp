@@ -2,6 +2,7 @@
 // drag cuts or takes, its single undo step, the pixels it leaves, and the marker's
 // blend over a known picture.
 #include "scene/Scene.h"
+#include "tests/support/BareHost.h"
 #include "scene/UnitLink.h"
 #include "shapes/InkTools.h"
 #include "shapes/ShapeTools.h"
@@ -14,67 +15,6 @@
 #include <vector>
 
 namespace {
-
-class InkHost : public Host {
-public:
-    explicit InkHost(const QImage &picture) : m_scene(*this)
-    {
-        ScreenRect = {0, 0, picture.width(), picture.height()};
-        m_scene.start(picture);
-        canvas().Pen.Color = clBlue;
-        canvas().Pen.Width = 3;
-    }
-    Scene &scene() override { return m_scene; }
-    Dialogs &dialogs() override { std::abort(); }
-    QWidget *overlay() override { return nullptr; }
-    QImage composedScreen() const override { return const_cast<Scene &>(m_scene).image(); }
-    bool captureStorageChecked() const override { return false; }
-    void showNotice(const QString &) override {}
-    QLineEdit *newTextBox(int, int) override { return nullptr; }
-    void addPanel(PicturePanel *) override {}
-    void openMenuAt(const QPoint &) override {}
-    ListReader &listReader() override { std::abort(); }
-    void Image0MouseDown(PicturePanel *, TMouseButton, TShiftState, int, int) override {}
-    void Image0MouseMove(PicturePanel *, TShiftState, int, int) override {}
-    void Image0MouseUp(PicturePanel *, TMouseButton, TShiftState, int, int) override {}
-
-    void gesture(ToolHandler &tool, const std::vector<QPoint> &path)
-    {
-        LastX = path.front().x();
-        LastY = path.front().y();
-        tool.Press(*this, LastX, LastY);
-        for (std::size_t i = 1; i < path.size(); ++i) {
-            tool.Move(*this, ssLeft, path[i].x(), path[i].y());
-            LastX = path[i].x();
-            LastY = path[i].y();
-        }
-        tool.Release(*this, path.back().x(), path.back().y());
-        Pressed = false;
-        PenDown = false;
-    }
-
-    std::vector<Unit *> items() const
-    {
-        std::vector<Unit *> out;
-        if (const sUnit *p = Shapes->Head)
-            do {
-                p = p->Prev;
-                out.push_back(p->Shape);
-            } while (p != Shapes->Head);
-        return out;
-    }
-
-    QImage fromScratch()
-    {
-        QImage out = Background.copy();
-        RasterCanvas c(&out);
-        Shapes->DrawAll(c);
-        return out;
-    }
-
-private:
-    Scene m_scene;
-};
 
 QImage gradient(QSize size = QSize(200, 150))
 {
@@ -135,7 +75,7 @@ TEST(EraserTool, CutsStrokesAndTakesShapesTheyTouch)
     };
     for (const EraseCase &c : cases) {
         SCOPED_TRACE(c.name);
-        InkHost host(gradient());
+        BareHost host(gradient());
         PenTool pen;
         RectTool rect;
         EraserTool eraser;
@@ -157,7 +97,7 @@ TEST(EraserTool, CutsStrokesAndTakesShapesTheyTouch)
 
 TEST(EraserTool, AGapScalesWithItsStroke)
 {
-    InkHost host(gradient(QSize(400, 300)));
+    BareHost host(gradient(QSize(400, 300)));
     PenTool pen;
     EraserTool eraser;
     host.gesture(pen, row(20, 180, 50));
@@ -176,7 +116,7 @@ TEST(EraserTool, AGapScalesWithItsStroke)
 
 TEST(EraserTool, OneDragIsOneStepThatUndoAndRedoReplay)
 {
-    InkHost host(gradient());
+    BareHost host(gradient());
     PenTool pen;
     LineTool line;
     EraserTool eraser;
@@ -212,7 +152,7 @@ TEST(EraserTool, ChangesNoPixelOutsideItsCircle)
 {
     for (int width : {1, 3, 10}) {
         SCOPED_TRACE(width);
-        InkHost host(gradient());
+        BareHost host(gradient());
         host.canvas().Pen.Width = width;
         PenTool pen;
         EllipseTool ellipse;
@@ -311,7 +251,7 @@ bool close(QRgb a, QRgb b, int tolerance = 2)
 
 TEST(Highlighter, MultipliesIntoThePictureAndNeverStacksOnItself)
 {
-    InkHost host(slide());
+    BareHost host(slide());
     host.canvas().Pen.Color = TColor(0x00FFFF); // yellow: red and green full, no blue
     const QRgb ink = qRgb(255, 255, 0);
     HighlighterTool marker;
@@ -336,7 +276,7 @@ TEST(Highlighter, MultipliesIntoThePictureAndNeverStacksOnItself)
 
 TEST(Highlighter, BrightensTheBlackBoardAndIsErasedLikeAStroke)
 {
-    InkHost host(slide());
+    BareHost host(slide());
     host.scene().openBoard(clBlack);
     host.canvas().Pen.Color = TColor(0x3264C8); // r 200, g 100, b 50
     HighlighterTool marker;

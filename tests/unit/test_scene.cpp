@@ -2,6 +2,7 @@
 // widgets, the history of steps on the desktop page and on the boards, and the ring's
 // ways of taking items out and back in at their own places.
 #include "scene/Scene.h"
+#include "tests/support/BareHost.h"
 #include "scene/UnitLink.h"
 #include "shapes/ShapeTools.h"
 #include "shapes/Unit.h"
@@ -13,72 +14,15 @@
 
 namespace {
 
-// A host with no window: tools that need widgets (text boxes, panels) are not used here.
-class BareHost : public Host {
-public:
-    explicit BareHost(QSize size = QSize(200, 150)) : m_scene(*this)
-    {
-        QImage picture(size, QImage::Format_RGB32);
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x)
-                picture.setPixel(x, y, qRgb(x & 0x7F, y & 0x7F, 0x40));
-        ScreenRect = {0, 0, size.width(), size.height()};
-        m_scene.start(picture);
-        canvas().Pen.Color = clBlue;
-        canvas().Pen.Width = 3;
-        Tool = ToolPen;
-    }
-
-    Scene &scene() override { return m_scene; }
-    Dialogs &dialogs() override { std::abort(); }
-    QWidget *overlay() override { return nullptr; }
-    QImage composedScreen() const override { return const_cast<Scene &>(m_scene).image(); }
-    bool captureStorageChecked() const override { return false; }
-    void showNotice(const QString &text) override { notices.push_back(text); }
-    QLineEdit *newTextBox(int, int) override { return nullptr; }
-    void addPanel(PicturePanel *) override {}
-    void openMenuAt(const QPoint &) override {}
-    ListReader &listReader() override { std::abort(); }
-    void Image0MouseDown(PicturePanel *, TMouseButton, TShiftState, int, int) override {}
-    void Image0MouseMove(PicturePanel *, TShiftState, int, int) override {}
-    void Image0MouseUp(PicturePanel *, TMouseButton, TShiftState, int, int) override {}
-
-    // A primary-button gesture through one tool, as the window hands it on.
-    void gesture(ToolHandler &tool, const std::vector<QPoint> &path)
-    {
-        LastX = path.front().x();
-        LastY = path.front().y();
-        tool.Press(*this, LastX, LastY);
-        for (std::size_t i = 1; i < path.size(); ++i) {
-            tool.Move(*this, ssLeft, path[i].x(), path[i].y());
-            LastX = path[i].x();
-            LastY = path[i].y();
-        }
-        tool.Release(*this, path.back().x(), path.back().y());
-        Pressed = false;
-        PenDown = false;
-    }
-
-    // The page drawn from scratch: its background, then every item oldest first.
-    QImage fromScratch()
-    {
-        QImage out = m_scene.image().copy();
-        RasterCanvas c(&out);
-        if (BoardMode) {
-            out.fill(m_scene.page().fill == clBlack ? Qt::black : Qt::white);
-        } else {
-            out = Background.copy();
-            c.setTarget(&out);
-        }
-        Shapes->DrawAll(c);
-        return out;
-    }
-
-    std::vector<QString> notices;
-
-private:
-    Scene m_scene;
-};
+// The test picture: a pattern in which any shifted or missing pixel shows.
+QImage pattern(QSize size = QSize(200, 150))
+{
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, qRgb(x & 0x7F, y & 0x7F, 0x40));
+    return picture;
+}
 
 std::vector<Unit *> items(const UnitLink &ring)
 {
@@ -96,7 +40,7 @@ std::vector<Unit *> items(const UnitLink &ring)
 
 TEST(SceneTools, APenStrokeIsAnItemDrawnWithItsOwnPen)
 {
-    BareHost host;
+    BareHost host(pattern());
     PenTool pen;
     host.gesture(pen, {{20, 20}, {60, 30}, {100, 80}});
     ASSERT_EQ(host.Shapes->Count(), 1);
@@ -123,7 +67,7 @@ TEST(SceneTools, APenStrokeIsAnItemDrawnWithItsOwnPen)
 
 TEST(SceneTools, TheMoveToolPicksAStrokeNearItsSegmentsAndUndoPutsItBack)
 {
-    BareHost host;
+    BareHost host(pattern());
     PenTool pen;
     MoveTool mover;
     host.gesture(pen, {{20, 20}, {100, 20}, {100, 100}});
@@ -161,7 +105,7 @@ TEST(SceneTools, TwoPointToolsLeaveOnlyTheFinishedShape)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        BareHost host;
+        BareHost host(pattern());
         std::unique_ptr<ToolHandler> tool(c.make());
         host.gesture(*tool, {{30, 30}, {190, 140}, {10, 100}, {120, 90}});
         ASSERT_EQ(host.Shapes->Count(), 1);
@@ -174,7 +118,7 @@ TEST(SceneTools, TwoPointToolsLeaveOnlyTheFinishedShape)
 
 TEST(SceneTools, AClosedLineIsItsPathAndItsSegmentInOneStep)
 {
-    BareHost host;
+    BareHost host(pattern());
     ChainTool chain;
     host.gesture(chain, {{20, 20}, {80, 20}, {80, 90}});
     const std::vector<Unit *> made = items(*host.Shapes);
@@ -194,7 +138,7 @@ TEST(SceneHistory, UndoAndRedoWalkEveryKindOfStepOnEachPage)
 {
     for (const TColor board : {TColor(-1), clWhite, clBlack}) {
         SCOPED_TRACE(board == TColor(-1) ? "desktop" : board == clWhite ? "white board" : "black board");
-        BareHost host;
+        BareHost host(pattern());
         if (board != TColor(-1))
             host.scene().openBoard(board);
         PenTool pen;
@@ -247,7 +191,7 @@ TEST(SceneHistory, UndoAndRedoWalkEveryKindOfStepOnEachPage)
 
 TEST(SceneHistory, UndoNeverCrossesFromABoardToTheDesktop)
 {
-    BareHost host;
+    BareHost host(pattern());
     PenTool pen;
     host.gesture(pen, {{10, 10}, {100, 10}});
     Unit *desktopStroke = host.Shapes->Newest();
@@ -271,7 +215,7 @@ TEST(SceneHistory, UndoNeverCrossesFromABoardToTheDesktop)
 
 TEST(SceneHistory, OldStepsAreForgottenAndWhatTheyHeldIsFreed)
 {
-    BareHost host;
+    BareHost host(pattern());
     PenTool pen;
     const int alive = Unit::Live;
     host.gesture(pen, {{10, 10}, {20, 20}});
@@ -335,7 +279,7 @@ QImage stripedSlide(int number, QSize size = QSize(200, 150))
 
 TEST(SceneSlides, EachSlideKeepsItsInkAndHistory)
 {
-    BareHost host;
+    BareHost host(pattern());
     PenTool pen;
     Scene &scene = host.scene();
     EXPECT_FALSE(scene.newSnapshot(stripedSlide(1)));
@@ -379,7 +323,7 @@ TEST(SceneSlides, EachSlideKeepsItsInkAndHistory)
 
 TEST(SceneSlides, AtMost200SlidesAreKeptTheLeastRecentlyShownGoFirst)
 {
-    BareHost host;
+    BareHost host(pattern());
     PenTool pen;
     Scene &scene = host.scene();
     const int liveBefore = sUnit::Live;
