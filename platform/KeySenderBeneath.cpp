@@ -76,7 +76,8 @@ bool sendWithXTest(const QByteArray &name, Qt::KeyboardModifiers modifiers)
     XTestFakeKeyEvent(dpy, code, False, CurrentTime);
     for (auto it = held.rbegin(); it != held.rend(); ++it)
         XTestFakeKeyEvent(dpy, *it, False, CurrentTime);
-    XFlush(dpy);
+    // Struck by the time this returns, so a wait for its effect starts after it.
+    XSync(dpy, False);
     return true;
 }
 #endif
