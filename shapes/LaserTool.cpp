@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <QPainter>
 #include <QWidget>
 #include <vector>
@@ -100,6 +102,20 @@ void LaserTool::Leave(Host &host)
         overlay->update(before);
 }
 
+namespace {
+
+// The unit normal of the step from a to b; none when the two points coincide.
+std::optional<QPointF> normalOf(QPoint a, QPoint b)
+{
+    const QPointF d = b - a;
+    const double length = std::hypot(d.x(), d.y());
+    if (length < 1e-9)
+        return std::nullopt;
+    return QPointF(-d.y() / length, d.x() / length);
+}
+
+} // namespace
+
 void LaserTool::PaintOver(Host &, QPainter &painter, const QRect &paintArea)
 {
     if (m_trail.empty() || !area().intersects(paintArea))
@@ -108,18 +124,48 @@ void LaserTool::PaintOver(Host &, QPainter &painter, const QRect &paintArea)
     const auto strength = [&](const Mark &m) { return std::clamp(1.0 - double(now - m.time) / kFadeMs, 0.0, 1.0); };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    // The trail thins and fades towards its old end.
-    for (std::size_t i = 1; i < m_trail.size(); ++i) {
+    painter.setPen(Qt::NoPen);
+    // The trail is a ribbon that thins and fades towards its old end, filled piece by
+    // piece as four-cornered polygons that meet edge to edge at each point. Stroking each
+    // piece as a wide round-capped line looks alike but costs about ten times as much,
+    // and where two caps overlap the see-through red shows darker spots.
+    const std::size_t n = m_trail.size();
+    // Per point, the offsets from the centre line to the ribbon's left edge for the
+    // piece that ends there and the piece that starts there; the same but where the
+    // trail turns back sharply, where a shared corner would twist the pieces.
+    std::vector<QPointF> sideIn(n), sideOut(n);
+    std::vector<std::optional<QPointF>> normals(n); // normals[i]: of the step into point i
+    for (std::size_t i = 1; i < n; ++i)
+        normals[i] = normalOf(m_trail[i - 1].at, m_trail[i].at);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double half = (2 + 6 * strength(m_trail[i])) / 2;
+        const std::optional<QPointF> in = normals[i], out = i + 1 < n ? normals[i + 1] : std::nullopt;
+        if (in && out) {
+            const QPointF sum = *in + *out;
+            const double length = std::hypot(sum.x(), sum.y()); // twice the cosine of half the turn
+            if (length >= 1.0) {
+                // Joined at the mitre, so the ribbon keeps its width through the bend.
+                sideIn[i] = sideOut[i] = sum * (2 * half / (length * length));
+            } else {
+                sideIn[i] = *in * half;
+                sideOut[i] = *out * half;
+            }
+        } else if (in || out) {
+            sideIn[i] = sideOut[i] = (in ? *in : *out) * half;
+        }
+    }
+    for (std::size_t i = 1; i < n; ++i) {
         const double s = strength(m_trail[i - 1]);
-        if (s <= 0)
+        if (s <= 0 || !normals[i])
             continue;
-        painter.setPen(QPen(QColor(255, 0, 0, int(200 * s)), 2 + 6 * s, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(m_trail[i - 1].at, m_trail[i].at);
+        painter.setBrush(QColor(255, 0, 0, int(200 * s)));
+        const QPointF a = m_trail[i - 1].at, b = m_trail[i].at;
+        const QPointF corners[4] = {a + sideOut[i - 1], b + sideIn[i], b - sideIn[i], a - sideOut[i - 1]};
+        painter.drawConvexPolygon(corners, 4);
     }
     const Mark &dot = m_trail.back();
     const double s = strength(dot);
     if (s > 0) {
-        painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 40, 40, int(255 * s)));
         painter.drawEllipse(QPointF(dot.at), kDotRadius, kDotRadius);
     }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -90,6 +91,62 @@ TEST_F(PenToolsTest, LaserTrailFadesAndIsNeverSavedOrKept)
     EXPECT_FALSE(laser->showing());
     EXPECT_EQ(plain(form->grab().toImage()), shownBefore);
     EXPECT_EQ(form->canvasImage(), canvasBefore);
+}
+
+// However the pointer turns, the trail covers its path and stays close to it: a bend
+// joined at its mitre must not shoot out, nor a sharp turn back twist into a wedge.
+TEST_F(PenToolsTest, LaserTrailFollowsThePathThroughEveryTurn)
+{
+    auto *laser = dynamic_cast<LaserTool *>(form->toolFor(ToolLaser));
+    ASSERT_TRUE(laser);
+    qint64 now = 1000;
+    laser->setClock([&] { return now; });
+    const QImage shownBefore = plain(form->grab().toImage());
+    form->menuAction("Laser")->trigger();
+    const struct {
+        const char *name;
+        std::vector<QPoint> path;
+    } cases[] = {
+        {"gentle bends", {{100, 100}, {140, 110}, {180, 130}, {220, 140}, {260, 170}}},
+        {"zigzag of sharp turns", {{100, 200}, {140, 240}, {150, 200}, {190, 245}, {195, 200}}},
+        {"straight back", {{100, 300}, {200, 300}, {120, 300}, {220, 301}}},
+        {"nearly straight back", {{100, 400}, {200, 400}, {110, 406}}},
+        {"resting and one-pixel steps", {{300, 100}, {300, 100}, {301, 100}, {301, 101}, {340, 140}, {340, 140}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        press(c.path.front().x(), c.path.front().y());
+        for (std::size_t i = 1; i < c.path.size(); ++i) {
+            now += 16;
+            move(c.path[i].x(), c.path[i].y());
+        }
+        const QImage shown = plain(form->grab().toImage());
+        const double reach = LaserTool::kDotRadius + 3;
+        int far = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixel(x, y) == shownBefore.pixel(x, y))
+                    continue;
+                bool nearPath = false;
+                for (std::size_t i = 1; i < c.path.size() && !nearPath; ++i) {
+                    const QLineF l(c.path[i - 1], c.path[i]);
+                    const QPointF p(x + 0.5, y + 0.5);
+                    const double len2 = l.dx() * l.dx() + l.dy() * l.dy();
+                    const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - l.p1(), l.p2() - l.p1()) / len2, 0.0, 1.0) : 0;
+                    nearPath = QLineF(p, l.pointAt(t)).length() <= reach;
+                }
+                far += !nearPath;
+            }
+        EXPECT_EQ(far, 0) << "pixels changed away from the path";
+        for (std::size_t i = 1; i < c.path.size(); ++i) {
+            const QPoint mid = (c.path[i - 1] + c.path[i]) / 2;
+            EXPECT_NE(shown.pixel(mid), shownBefore.pixel(mid)) << "no trail between points " << i - 1 << " and " << i;
+        }
+        release(c.path.back().x(), c.path.back().y());
+        form->menuAction("N16")->trigger(); // the pen: the trail goes
+        form->menuAction("Laser")->trigger();
+        ASSERT_EQ(plain(form->grab().toImage()), shownBefore);
+    }
 }
 
 TEST_F(PenToolsTest, ChoosingAnotherToolTakesTheTrailAndTheCircleAway)
