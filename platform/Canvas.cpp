@@ -85,6 +85,22 @@ void RasterCanvas::addDamage(const QRect &r)
         onDamage(d);
 }
 
+void RasterCanvas::addDamage(const QRegion &area)
+{
+    if (!m_target)
+        return;
+    QRect limit(QPoint(0, 0), m_target->deviceIndependentSize().toSize());
+    if (!m_clip.isEmpty())
+        limit &= m_clip.boundingRect();
+    const QRegion d = area.intersected(limit);
+    if (d.isEmpty())
+        return;
+    m_damage += d;
+    if (onDamage)
+        for (const QRect &r : d)
+            onDamage(r);
+}
+
 QRegion RasterCanvas::takeDamage()
 {
     QRegion d;
@@ -338,6 +354,29 @@ void RasterCanvas::CopyRect(const TRect &dest, const QImage &src, const TRect &s
     p.drawImage(QRectF(d), src, s);
     p.end();
     addDamage(d.normalized());
+}
+
+void RasterCanvas::CopyRegion(const QRegion &area, const QImage &src)
+{
+    if (!m_target || src.isNull() || area.isEmpty())
+        return;
+    const qreal sr = src.devicePixelRatio();
+    const QRect d = area.boundingRect();
+    QPainter p;
+    p.begin(m_target);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setClipRegion(m_clip.isEmpty() || m_clip == area ? area : area.intersected(m_clip));
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QRectF(d), src, QRectF(d.x() * sr, d.y() * sr, d.width() * sr, d.height() * sr));
+    p.end();
+    addDamage(area);
+}
+
+void RasterCanvas::FillRegion(const QRegion &area)
+{
+    if (Brush.Style() == bsClear || area.isEmpty())
+        return;
+    fillRegion(area, Brush.Color(), false);
 }
 
 // ---- RecordingCanvas ----

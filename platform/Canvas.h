@@ -109,6 +109,10 @@ public:
     // The segments a[i]-b[i] of a wide pen drawn as LineTo draws each (same pixels), with
     // one painter for all of them; the pen ends at the last b.
     void WideSegments(const std::vector<std::pair<QPoint, QPoint>> &segments);
+    // Every rectangle of area as CopyRect puts it from the same place of src, or as
+    // FillRect fills it, with one painter for all: a round area is dozens of rows.
+    void CopyRegion(const QRegion &area, const QImage &src);
+    void FillRegion(const QRegion &area);
 
     // Restricts every operation to this region (logical pixels); empty means no limit.
     void setClipRegion(const QRegion &r) { m_clip = r; }
@@ -124,6 +128,7 @@ public:
 
 private:
     void addDamage(const QRect &r);
+    void addDamage(const QRegion &area);
     qreal dpr() const;
     void plotPixels(const std::vector<QPoint> &pts);
     void fillRegion(const QRegion &region, TColor color, bool invert);

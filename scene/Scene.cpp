@@ -125,13 +125,33 @@ void Scene::RestoreBackground()
 
 void Scene::Repaint()
 {
+    Repaint(ItemsNear());
+}
+
+void Scene::Repaint(const ItemsNear &near)
+{
     // A drag's picture holds only while its own steps are all that touch the canvas.
     endDrag();
     UnitLink &ring = *m_state.Shapes;
     QRegion area = Dirty + m_canvas.takeDamage();
     Dirty = QRegion();
+    // Oldest first, the items that may reach area; with no list at hand, the ring's walk.
+    const auto drawItems = [&] {
+        if (!near) {
+            ring.DrawAll(m_canvas, area);
+            return;
+        }
+        std::vector<Unit *> items;
+        near(area.boundingRect(), items);
+        m_canvas.Brush.SetStyle(bsClear);
+        for (Unit *u : items) {
+            const QRect b = u->Bounds();
+            if (b.isEmpty() || area.intersects(b))
+                u->Draw(m_canvas);
+        }
+    };
     if (area.isEmpty()) {
-        ring.DrawAll(m_canvas, area); // text shapes still place their boxes
+        drawItems(); // text shapes still place their boxes
         return;
     }
     // A ragged area (a long freehand stroke, the items an undo brings back) is rebuilt as
@@ -143,17 +163,12 @@ void Scene::Repaint()
     const TBrush brush = m_canvas.Brush;
     if (m_page->board)
         m_canvas.Brush.SetColor(m_page->fill);
-    const auto put = [this](const QRect &r) {
-        const TRect t{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-        if (m_page->board)
-            m_canvas.FillRect(t);
-        else
-            m_canvas.CopyRect(t, m_state.Background, t);
-    };
-    for (const QRect &r : area)
-        put(r);
+    if (m_page->board)
+        m_canvas.FillRegion(area);
+    else
+        m_canvas.CopyRegion(area, m_state.Background);
     m_canvas.Brush = brush;
-    ring.DrawAll(m_canvas, area);
+    drawItems();
     m_canvas.setClipRegion(QRegion());
     m_canvas.takeDamage(); // the canvas is now the clean picture everywhere
 }

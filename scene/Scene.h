@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -80,6 +81,11 @@ public:
     // Background, then every item oldest first. Only the areas that changed since the
     // last repaint are rebuilt; everywhere else the canvas already shows exactly that.
     void Repaint();
+    // Every item that may reach a box on the page, oldest first, and every item with no
+    // box (text, which places its box when drawn): a tool that keeps its own list of the
+    // page's items hands this to the repaint so it need not walk them all.
+    using ItemsNear = std::function<void(const QRect &box, std::vector<Unit *> &out)>;
+    void Repaint(const ItemsNear &near);
     // Every item drawn over the canvas as it is, oldest first, limited to the changed areas.
     void DrawShapes();
     // The whole canvas is owed to the next repaint.

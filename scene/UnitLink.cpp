@@ -34,6 +34,7 @@ void UnitLink::Add(Unit *shape)
     }
     Head = node;
     ++m_size;
+    ++m_changes;
 }
 
 int UnitLink::Count() const
@@ -160,6 +161,7 @@ void UnitLink::InsertAt(Unit *shape, int index)
 
 void UnitLink::Replace(sUnit *node, const std::vector<Unit *> &with)
 {
+    ++m_changes;
     if (with.empty()) {
         unlink(node);
         return;
@@ -185,6 +187,7 @@ void UnitLink::unlink(sUnit *node)
         Head = node->Next;
     delete node;
     --m_size;
+    ++m_changes;
 }
 
 sUnit *UnitLink::linkNewerThan(sUnit *older, Unit *shape)
@@ -196,6 +199,7 @@ sUnit *UnitLink::linkNewerThan(sUnit *older, Unit *shape)
     older->Prev->Next = node;
     older->Prev = node;
     ++m_size;
+    ++m_changes;
     return node;
 }
 
@@ -214,6 +218,7 @@ std::vector<Unit *> UnitLink::TakeAll()
     }
     Head = nullptr;
     m_size = 0;
+    ++m_changes;
     out.assign(newestFirst.rbegin(), newestFirst.rend());
     return out;
 }

@@ -2,6 +2,7 @@
 // circular doubly linked list.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class Unit;
@@ -52,6 +53,9 @@ public:
     void Replace(sUnit *node, const std::vector<Unit *> &with);
 
     sUnit *Head = nullptr;
+    // Counts every change of which items the ring holds or of their order, so a tool
+    // that keeps its own list of the ring's items can tell whether it still holds.
+    std::uint64_t Changes() const { return m_changes; }
 
 private:
     // Takes the node out of the ring and frees it, not its shape.
@@ -60,4 +64,5 @@ private:
     sUnit *linkNewerThan(sUnit *older, Unit *shape);
 
     int m_size = 0;
+    std::uint64_t m_changes = 0;
 };

@@ -380,7 +380,7 @@ void EraserTool::Press(Host &host, int x, int y)
     m_before = oldestFirst(*host.Shapes);
     showCircle(host, QPoint(x, y));
     eraseAt(host, QPointF(x, y), QPointF(x, y));
-    host.scene().Repaint();
+    host.scene().Repaint([this](const QRect &box, std::vector<Unit *> &out) { itemsNear(box, out); });
 }
 
 void EraserTool::Move(Host &host, TShiftState, int x, int y)
@@ -390,35 +390,72 @@ void EraserTool::Move(Host &host, TShiftState, int x, int y)
     showCircle(host, QPoint(x, y));
     // A quick drag jumps between events: the eraser takes everything along the way.
     eraseAt(host, QPointF(host.LastX, host.LastY), QPointF(x, y));
-    host.scene().Repaint();
+    host.scene().Repaint([this](const QRect &box, std::vector<Unit *> &out) { itemsNear(box, out); });
+}
+
+namespace {
+
+// An item's box; a text's, while its box shows, is where the box is on the window.
+QRect boxOf(Unit *u)
+{
+    QRect b = u->Bounds();
+    if (b.isEmpty())
+        if (auto *text = dynamic_cast<UnitText *>(u); text && text->Box && !text->Box->isHidden())
+            b = text->Box->geometry();
+    return b;
+}
+
+} // namespace
+
+void EraserTool::ensureIndex(Host &host)
+{
+    const UnitLink &ring = *host.Shapes;
+    const QSize canvas = host.scene().image().size();
+    if (m_indexRing == &ring && m_indexChanges == ring.Changes() && m_indexCanvas == canvas)
+        return;
+    m_index.clear();
+    m_index.reserve(std::size_t(ring.Count()));
+    if (sUnit *p = ring.Head) {
+        do {
+            p = p->Prev;
+            m_index.push_back({p, p->Shape->Bounds()});
+        } while (p != ring.Head);
+    }
+    m_indexRing = &ring;
+    m_indexChanges = ring.Changes();
+    m_indexCanvas = canvas;
+}
+
+void EraserTool::itemsNear(const QRect &box, std::vector<Unit *> &out) const
+{
+    for (const Indexed &e : m_index)
+        if (e.box.isEmpty() || e.box.intersects(box))
+            out.push_back(e.node->Shape);
 }
 
 void EraserTool::eraseAt(Host &host, QPointF from, QPointF c)
 {
     Scene &scene = host.scene();
     UnitLink &ring = *host.Shapes;
+    ensureIndex(host);
     const double radius = diameterFor(host.canvas().Pen.Width) / 2.0;
     const int reach = int(std::ceil(radius)) + 1;
     const QRect box = QRect(from.toPoint(), c.toPoint()).normalized().adjusted(-reach, -reach, reach, reach);
-    // Oldest first. Boxes are compared first: a page holds thousands of items and only
-    // the few under the eraser need a closer look.
-    std::vector<sUnit *> near;
-    if (sUnit *p = ring.Head) {
-        do {
-            p = p->Prev;
-            Unit *u = p->Shape;
-            QRect b = u->Bounds();
-            if (b.isEmpty())
-                if (auto *text = dynamic_cast<UnitText *>(u); text && text->Box && !text->Box->isHidden())
-                    b = text->Box->geometry();
-            if (b.intersects(box))
-                near.push_back(p);
-        } while (p != ring.Head);
+    // Boxes are compared first: a page holds thousands of items and only the few under
+    // the eraser need a closer look. Newest first, so replacing one item by its pieces
+    // leaves the places of the older ones still to look at as they were.
+    std::vector<std::size_t> near;
+    for (std::size_t i = 0; i < m_index.size(); ++i) {
+        const Indexed &e = m_index[i];
+        if ((e.box.isEmpty() ? boxOf(e.node->Shape) : e.box).intersects(box))
+            near.push_back(i);
     }
     // The eraser's sweep, made once for every stroke it meets.
     QRegion swept;
     bool holeOwed = false;
-    for (sUnit *node : near) {
+    for (auto k = near.rbegin(); k != near.rend(); ++k) {
+        const std::size_t at = *k;
+        sUnit *node = m_index[at].node;
         Unit *u = node->Shape;
         const double inkReach = radius + std::max(1, u->Pen.Width) / 2.0;
         std::vector<Unit *> pieces;
@@ -447,14 +484,25 @@ void EraserTool::eraseAt(Host &host, QPointF from, QPointF c)
         } else {
             bool hit = false;
             for (const std::vector<QPoint> &line : InkGeometry::outline(*u))
-                for (std::size_t k = 0; k < line.size() && !hit; ++k)
-                    hit = segmentsDistance2(line[k == 0 ? 0 : k - 1], line[k], from, c) < inkReach * inkReach;
+                for (std::size_t j = 0; j < line.size() && !hit; ++j)
+                    hit = segmentsDistance2(line[j == 0 ? 0 : j - 1], line[j], from, c) < inkReach * inkReach;
             if (!hit)
                 continue;
             scene.Dirty += u->Bounds();
         }
-        // The pieces take the stroke's place, so what covered it still covers them.
+        // The pieces take the stroke's place, so what covered it still covers them; the
+        // list follows: the first piece keeps the node, the others come just newer.
         ring.Replace(node, pieces);
+        if (pieces.empty()) {
+            m_index.erase(m_index.begin() + std::ptrdiff_t(at));
+        } else {
+            m_index[at].box = pieces.front()->Bounds();
+            std::vector<Indexed> added;
+            for (sUnit *p = node->Prev; added.size() + 1 < pieces.size(); p = p->Prev)
+                added.push_back({p, p->Shape->Bounds()});
+            m_index.insert(m_index.begin() + std::ptrdiff_t(at) + 1, added.begin(), added.end());
+        }
+        m_indexChanges = ring.Changes();
         m_pieces.insert(pieces.begin(), pieces.end());
         if (host.CurrentShape == u)
             host.CurrentShape = nullptr;
@@ -483,6 +531,9 @@ void EraserTool::Release(Host &host, int, int)
     m_taken.clear();
     m_pieces.clear();
     m_before.clear();
+    // The list is only trusted within a drag: the ring may go and another come.
+    m_index.clear();
+    m_indexRing = nullptr;
     host.scene().recordStep(std::move(step));
 }
 
@@ -527,16 +578,27 @@ void EraserTool::PaintOver(Host &host, QPainter &painter, const QRect &area)
 {
     if (!m_circleShown || host.Tool != ToolEraser || !area.intersects(circleRect(host)))
         return;
-    const double r = diameterFor(host.canvas().Pen.Width) / 2.0;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(Qt::NoBrush);
-    // Dark and light rings, so the circle shows on any picture.
-    painter.setPen(QPen(QColor(255, 255, 255, 200), 3));
-    painter.drawEllipse(QPointF(m_pos), r, r);
-    painter.setPen(QPen(QColor(40, 40, 40), 1));
-    painter.drawEllipse(QPointF(m_pos), r, r);
-    painter.restore();
+    const QRect where = circleRect(host);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // The circle is drawn once into a small picture that every later paint only copies:
+    // stroking a round outline with soft edges costs many times as much as the copy.
+    if (m_circle.isNull() || m_circle.deviceIndependentSize().toSize() != where.size() ||
+        m_circle.devicePixelRatio() != ratio) {
+        m_circle = QImage((QSizeF(where.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_circle.setDevicePixelRatio(ratio);
+        m_circle.fill(Qt::transparent);
+        QPainter p(&m_circle);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setBrush(Qt::NoBrush);
+        const double r = diameterFor(host.canvas().Pen.Width) / 2.0;
+        const QPointF centre = QPointF(m_pos - where.topLeft());
+        // Dark and light rings, so the circle shows on any picture.
+        p.setPen(QPen(QColor(255, 255, 255, 200), 3));
+        p.drawEllipse(centre, r, r);
+        p.setPen(QPen(QColor(40, 40, 40), 1));
+        p.drawEllipse(centre, r, r);
+    }
+    painter.drawImage(where.topLeft(), m_circle);
 }
 
 // ---- the highlighter ----

@@ -5,11 +5,16 @@
 #include "Unit.h"
 #include "scene/Host.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QPointF>
 #include <QRegion>
+#include <QSize>
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
+
+struct sUnit;
 
 // A freehand stroke of see-through marker ink: multiplied into what lies below, so
 // dark text stays dark, or on a dark board only brightening it.
@@ -77,6 +82,20 @@ public:
 private:
     // Everything the eraser meets on its way from one place to the next.
     void eraseAt(Host &host, QPointF from, QPointF to);
+    // The ring's items, oldest first, with their boxes. Only the eraser changes the ring
+    // during its drag, and it keeps this list in step, so each step looks items up here
+    // instead of walking a page of thousands; anything else that changes the ring, or a
+    // new canvas size (the items scaled), makes it build the list again.
+    struct Indexed {
+        sUnit *node;
+        QRect box; // empty: an item with no box (a text), looked at every time
+    };
+    void ensureIndex(Host &host);
+    void itemsNear(const QRect &box, std::vector<Unit *> &out) const;
+    std::vector<Indexed> m_index;
+    const UnitLink *m_indexRing = nullptr;
+    std::uint64_t m_indexChanges = 0;
+    QSize m_indexCanvas;
     void showCircle(Host &host, QPoint at);
     QRect circleRect(Host &host) const;
 
@@ -89,6 +108,7 @@ private:
     std::unordered_set<Unit *> m_pieces;
     QPoint m_pos;
     bool m_circleShown = false;
+    QImage m_circle; // the circle as painted over the window, for its diameter and scale
 };
 
 // The highlighter: a wide marker stroke, shown as it is drawn and an item at the release.

@@ -148,6 +148,43 @@ TEST(EraserTool, OneDragIsOneStepThatUndoAndRedoReplay)
     EXPECT_EQ(host.items().size(), 2u);
 }
 
+// Within a drag the eraser looks items up in its own list of the page; when the page
+// changes behind its back (a stroke added, one taken back by undo) it must see the page
+// as it is: cut the new stroke, never reach for the one that went.
+TEST(EraserTool, SeesThePageAsItIsWhenItChangesMidDrag)
+{
+    BareHost host(gradient());
+    PenTool pen;
+    EraserTool eraser;
+    host.gesture(pen, row(20, 180, 40));
+    host.gesture(pen, row(20, 180, 80));
+    host.scene().Repaint();
+    const auto step = [&](int x, int y) {
+        eraser.Move(host, ssLeft, x, y);
+        host.LastX = x;
+        host.LastY = y;
+    };
+    host.LastX = 40;
+    host.LastY = 20;
+    eraser.Press(host, 40, 20);
+    step(40, 50); // cuts the first stroke
+    ASSERT_EQ(describe(host.items()), "stroke 17..31 stroke 48..183 stroke 17..183");
+    // Another hand draws meanwhile, and the stroke at 80 is taken back.
+    host.gesture(pen, row(20, 180, 120));
+    host.Pressed = true;
+    ASSERT_TRUE(host.scene().undo()); // the newest step: the stroke just drawn at 120
+    host.gesture(pen, row(20, 180, 120));
+    host.Pressed = true;
+    host.LastX = 40; // where the eraser last was
+    host.LastY = 50;
+    step(40, 140); // over where the strokes at 80 and 120 lie
+    step(120, 140);
+    eraser.Release(host, 120, 140);
+    EXPECT_EQ(describe(host.items()), "stroke 17..31 stroke 48..183 stroke 17..31 stroke 48..183 stroke 17..31 "
+                                      "stroke 48..183");
+    EXPECT_EQ(host.canvasImage(), host.fromScratch());
+}
+
 TEST(EraserTool, ChangesNoPixelOutsideItsCircle)
 {
     for (int width : {1, 3, 10}) {
