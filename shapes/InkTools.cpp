@@ -146,7 +146,7 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
 
 std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &erased, int penWidth,
                                    QPointF pathFrom, QPointF pathTo, double radius, const QRegion &hole,
-                                   bool &touched)
+                                   bool &touched, const std::vector<QRect> *chunks)
 {
     touched = false;
     std::vector<StrokePiece> pieces;
@@ -166,10 +166,34 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
         return std::min(a.x(), b.x()) > pathRight + m || std::max(a.x(), b.x()) < pathLeft - m ||
                std::min(a.y(), b.y()) > pathBottom + m || std::max(a.y(), b.y()) < pathTop - m;
     };
-    bool near = false;
-    for (std::size_t i = 1; i < n && !near; ++i)
-        near = !farFromPath(i, reach) &&
-               segmentsDistance2(points[i - 1], points[i], pathFrom, pathTo) < reach * reach;
+    // The same for a whole run of segments by its points' box.
+    constexpr std::size_t kRun = UnitStroke::kChunkSegments;
+    if (chunks && chunks->size() != (n - 2) / kRun + 1)
+        chunks = nullptr;
+    const auto runFar = [&](std::size_t run, double rad) {
+        const QRect &b = (*chunks)[run];
+        const double m = rad + 1;
+        return b.left() > pathRight + m || b.right() < pathLeft - m || b.top() > pathBottom + m ||
+               b.bottom() < pathTop - m;
+    };
+    // Calls f with each segment, in order, but those of runs far from the path; stops at
+    // the first for which f says so.
+    const auto anySegment = [&](double rad, const auto &f) {
+        for (std::size_t i = 1; i < n;) {
+            const std::size_t run = (i - 1) / kRun;
+            if (chunks && (i - 1) % kRun == 0 && runFar(run, rad)) {
+                i += kRun;
+                continue;
+            }
+            if (f(i))
+                return true;
+            ++i;
+        }
+        return false;
+    };
+    const bool near = anySegment(reach, [&](std::size_t i) {
+        return !farFromPath(i, reach) && segmentsDistance2(points[i - 1], points[i], pathFrom, pathTo) < reach * reach;
+    });
     if (!near)
         return pieces;
     const auto at = [&](double T) {
@@ -250,28 +274,27 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
     // Along the line, a point is (segment - 1) + t for t in [0, 1]: the stretches the
     // disc covers, merged where they run over a vertex.
     std::vector<std::pair<double, double>> gone;
-    for (std::size_t i = 1; i < n; ++i) {
+    anySegment(radius, [&](std::size_t i) {
         if (farFromPath(i, radius))
-            continue;
+            return false;
         const auto [s, e] = inside(i, radius);
         if (s >= e)
-            continue;
+            return false;
         const double from = double(i - 1) + s, to = double(i - 1) + e;
         if (!gone.empty() && from <= gone.back().second + 1e-9)
             gone.back().second = to;
         else
             gone.emplace_back(from, to);
-    }
+        return false;
+    });
     // Ink the stroke still shows within the eraser's reach: only then is anything taken.
     if (!erased.isEmpty()) {
-        bool shows = false;
-        for (std::size_t j = 1; j < n && !shows; ++j) {
+        const bool shows = anySegment(reach, [&](std::size_t j) {
             if (farFromPath(j, reach))
-                continue;
+                return false;
             const auto [s, e] = inside(j, reach);
-            if (s < e)
-                shows = showsBetween(double(j - 1) + s, double(j - 1) + e, erased);
-        }
+            return s < e && showsBetween(double(j - 1) + s, double(j - 1) + e, erased);
+        });
         if (!shows)
             return pieces;
     }
@@ -426,10 +449,21 @@ void EraserTool::ensureIndex(Host &host)
     m_indexCanvas = canvas;
 }
 
+namespace {
+
+// QRect::intersects, for boxes known not to be empty, written out so the walk over a
+// page's thousand boxes compiles to a few comparisons each.
+inline bool overlaps(const QRect &a, const QRect &b)
+{
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+} // namespace
+
 void EraserTool::itemsNear(const QRect &box, std::vector<Unit *> &out) const
 {
     for (const Indexed &e : m_index)
-        if (e.box.isEmpty() || e.box.intersects(box))
+        if (e.box.isEmpty() || (!box.isEmpty() && overlaps(e.box, box)))
             out.push_back(e.node->Shape);
 }
 
@@ -447,9 +481,15 @@ void EraserTool::eraseAt(Host &host, QPointF from, QPointF c)
     std::vector<std::size_t> near;
     for (std::size_t i = 0; i < m_index.size(); ++i) {
         const Indexed &e = m_index[i];
-        if ((e.box.isEmpty() ? boxOf(e.node->Shape) : e.box).intersects(box))
+        if (e.box.isEmpty() ? boxOf(e.node->Shape).intersects(box) : overlaps(e.box, box))
             near.push_back(i);
     }
+    // Where the list's entries were replaced (newest first), and by what.
+    struct Replaced {
+        std::size_t at;
+        std::vector<Indexed> with;
+    };
+    std::vector<Replaced> replaced;
     // The eraser's sweep, made once for every stroke it meets.
     QRegion swept;
     bool holeOwed = false;
@@ -464,7 +504,7 @@ void EraserTool::eraseAt(Host &host, QPointF from, QPointF c)
             if (swept.isEmpty())
                 swept = InkGeometry::sweep(from, c, radius);
             auto kept = InkGeometry::cutStroke(stroke->Points(), stroke->Erased, u->Pen.Width, from, c, radius,
-                                               swept, touched);
+                                               swept, touched, &stroke->ChunkBoxes());
             if (!touched)
                 continue;
             for (InkGeometry::StrokePiece &piece : kept)
@@ -493,16 +533,11 @@ void EraserTool::eraseAt(Host &host, QPointF from, QPointF c)
         // The pieces take the stroke's place, so what covered it still covers them; the
         // list follows: the first piece keeps the node, the others come just newer.
         ring.Replace(node, pieces);
-        if (pieces.empty()) {
-            m_index.erase(m_index.begin() + std::ptrdiff_t(at));
-        } else {
-            m_index[at].box = pieces.front()->Bounds();
-            std::vector<Indexed> added;
-            for (sUnit *p = node->Prev; added.size() + 1 < pieces.size(); p = p->Prev)
-                added.push_back({p, p->Shape->Bounds()});
-            m_index.insert(m_index.begin() + std::ptrdiff_t(at) + 1, added.begin(), added.end());
-        }
-        m_indexChanges = ring.Changes();
+        Replaced &r = replaced.emplace_back();
+        r.at = at;
+        sUnit *p = node;
+        for (std::size_t j = 0; j < pieces.size(); ++j, p = p->Prev)
+            r.with.push_back({p, pieces[j]->Bounds()});
         m_pieces.insert(pieces.begin(), pieces.end());
         if (host.CurrentShape == u)
             host.CurrentShape = nullptr;
@@ -513,6 +548,20 @@ void EraserTool::eraseAt(Host &host, QPointF from, QPointF c)
             m_taken.push_back(u);
         }
     }
+    if (replaced.empty())
+        return;
+    // The list follows the ring in one pass: each replaced entry gives way to the pieces
+    // that took its place (the first keeps the node, the others are just newer).
+    m_spare.clear();
+    std::size_t kept = 0;
+    for (auto r = replaced.rbegin(); r != replaced.rend(); ++r) {
+        m_spare.insert(m_spare.end(), m_index.begin() + std::ptrdiff_t(kept), m_index.begin() + std::ptrdiff_t(r->at));
+        m_spare.insert(m_spare.end(), r->with.begin(), r->with.end());
+        kept = r->at + 1;
+    }
+    m_spare.insert(m_spare.end(), m_index.begin() + std::ptrdiff_t(kept), m_index.end());
+    m_index.swap(m_spare);
+    m_indexChanges = ring.Changes();
 }
 
 void EraserTool::Release(Host &host, int, int)
@@ -532,7 +581,8 @@ void EraserTool::Release(Host &host, int, int)
     m_pieces.clear();
     m_before.clear();
     // The list is only trusted within a drag: the ring may go and another come.
-    m_index.clear();
+    m_index = {};
+    m_spare = {};
     m_indexRing = nullptr;
     host.scene().recordStep(std::move(step));
 }

@@ -49,9 +49,11 @@ std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QReg
 std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &erased, int penWidth,
                                    QPointF from, QPointF to, double radius, bool &touched);
 // The same with the eraser's sweep(from, to, radius) at hand, made once for every
-// stroke the eraser meets on that way.
+// stroke the eraser meets on that way, and, if given, the stroke's boxes of runs of
+// segments (UnitStroke::ChunkBoxes), so runs far from the eraser are passed over.
 std::vector<StrokePiece> cutStroke(const std::vector<QPoint> &points, const QRegion &erased, int penWidth,
-                                   QPointF from, QPointF to, double radius, const QRegion &hole, bool &touched);
+                                   QPointF from, QPointF to, double radius, const QRegion &hole, bool &touched,
+                                   const std::vector<QRect> *chunks = nullptr);
 // The pixels the eraser covers on its way from one place to another.
 QRegion sweep(QPointF from, QPointF to, double radius);
 
@@ -93,6 +95,7 @@ private:
     void ensureIndex(Host &host);
     void itemsNear(const QRect &box, std::vector<Unit *> &out) const;
     std::vector<Indexed> m_index;
+    std::vector<Indexed> m_spare; // room the list is rebuilt in after a step, kept for the next
     const UnitLink *m_indexRing = nullptr;
     std::uint64_t m_indexChanges = 0;
     QSize m_indexCanvas;

@@ -288,11 +288,32 @@ void UnitStroke::AddPoint(int x, int y)
     }
     SetEnd(x, y);
     m_points.emplace_back(x, y);
+    m_chunkBoxes.clear();
+}
+
+const std::vector<QRect> &UnitStroke::ChunkBoxes() const
+{
+    if (m_chunkBoxes.empty() && m_points.size() >= 2) {
+        m_chunkBoxes.reserve((m_points.size() - 2) / kChunkSegments + 1);
+        for (std::size_t first = 0; first + 1 < m_points.size(); first += kChunkSegments) {
+            const std::size_t last = std::min(first + kChunkSegments, m_points.size() - 1);
+            int l = m_points[first].x(), r = l, t = m_points[first].y(), b = t;
+            for (std::size_t i = first + 1; i <= last; ++i) {
+                l = std::min(l, m_points[i].x());
+                r = std::max(r, m_points[i].x());
+                t = std::min(t, m_points[i].y());
+                b = std::max(b, m_points[i].y());
+            }
+            m_chunkBoxes.emplace_back(QPoint(l, t), QPoint(r, b));
+        }
+    }
+    return m_chunkBoxes;
 }
 
 void UnitStroke::SetPoints(std::vector<QPoint> points)
 {
     m_points = std::move(points);
+    m_chunkBoxes.clear();
     if (m_points.empty()) {
         m_box = QRect();
         return;
@@ -326,10 +347,19 @@ void UnitStroke::Draw(Canvas &canvas)
         if (raster && Pen.Width > 1 && Pen.Mode != pmNot) {
             // A wide pen's segments are drawn by one painter: a long stroke repainted in
             // pieces costs one set-up, not one per segment.
+            // Runs of segments whose box is far from the area are passed over whole.
+            const QRect area = reach.boundingRect();
+            const std::vector<QRect> *runs = reach.isEmpty() ? nullptr : &ChunkBoxes();
             std::vector<std::pair<QPoint, QPoint>> segments;
-            for (std::size_t i = 1; i < m_points.size(); ++i)
+            for (std::size_t i = 1; i < m_points.size(); ++i) {
+                if (runs && (i - 1) % kChunkSegments == 0 &&
+                    !(*runs)[(i - 1) / kChunkSegments].adjusted(-pad, -pad, pad, pad).intersects(area)) {
+                    i += kChunkSegments - 1;
+                    continue;
+                }
                 if (reaches(m_points[i - 1], m_points[i]))
                     segments.emplace_back(m_points[i - 1], m_points[i]);
+            }
             withPen(canvas, [&] { raster->WideSegments(segments); });
             return;
         }
@@ -360,6 +390,8 @@ void UnitStroke::MoveBy(int dx, int dy)
     for (QPoint &p : m_points)
         p += QPoint(dx, dy);
     m_box.translate(dx, dy);
+    for (QRect &box : m_chunkBoxes)
+        box.translate(dx, dy);
     Erased.translate(dx, dy);
 }
 

@@ -103,6 +103,11 @@ public:
     const std::vector<QPoint> &Points() const { return m_points; }
     // Gives back the room kept for points still to come, once the stroke is finished.
     void Finish() { m_points.shrink_to_fit(); }
+    // The box of the points of each run of kChunkSegments segments, in order, made when
+    // first asked for and again after the points change: a search for the few segments
+    // near a place skips every run whose box is far from it.
+    static constexpr std::size_t kChunkSegments = 16;
+    const std::vector<QRect> &ChunkBoxes() const;
 
     // A piece the eraser left is drawn along the stroke's own points, so it keeps exactly
     // the stroke's pixels, but paints nothing here: the eraser's discs and the part of a
@@ -130,5 +135,6 @@ protected:
 
 private:
     std::vector<QPoint> m_points;
+    mutable std::vector<QRect> m_chunkBoxes; // empty: not made since the points changed
     QRect m_box; // the points' bounding box, without the pen
 };

@@ -256,6 +256,78 @@ TEST(EraserTool, PiecesKeepTheStrokesLinesAndLeaveTheDiscOut)
     EXPECT_TRUE(pieces.empty());
 }
 
+// A long stroke keeps boxes of runs of its segments so a search skips the runs far from
+// the eraser or from a repaint's area: skipping may change the time, never the result.
+TEST(EraserTool, RunsOfALongStrokeChangeNothingButTheTime)
+{
+    // A wave of 200 points that runs right, turns and comes back left below itself.
+    std::vector<QPoint> wave;
+    for (int i = 0; i < 100; ++i)
+        wave.emplace_back(10 + i * 3, 40 + ((i / 5) % 2 ? 6 : -6));
+    for (int i = 99; i >= 0; --i)
+        wave.emplace_back(12 + i * 3, 90 + (i % 7));
+    UnitStroke stroke;
+    stroke.SetPoints(wave);
+    const struct {
+        const char *name;
+        QPointF from, to;
+        QRegion erased;
+    } cases[] = {
+        {"at the start", {10, 40}, {14, 40}, {}},
+        {"at a run's edge", {10 + 16 * 3, 35}, {10 + 16 * 3, 46}, {}},
+        {"across both halves", {150, 20}, {150, 110}, {}},
+        {"along the last points", {20, 95}, {60, 95}, {}},
+        {"where it was erased before", {150, 30}, {150, 50}, InkGeometry::disc({150, 40}, 12)},
+        {"beside it", {10, 60}, {300, 60}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool touchedPlain = false, touchedRuns = false;
+        const QRegion hole = InkGeometry::sweep(c.from, c.to, 8);
+        const auto plain = InkGeometry::cutStroke(wave, c.erased, 3, c.from, c.to, 8, hole, touchedPlain);
+        const auto runs =
+            InkGeometry::cutStroke(wave, c.erased, 3, c.from, c.to, 8, hole, touchedRuns, &stroke.ChunkBoxes());
+        EXPECT_EQ(touchedRuns, touchedPlain);
+        ASSERT_EQ(runs.size(), plain.size());
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].points, plain[i].points) << i;
+            EXPECT_EQ(runs[i].erased, plain[i].erased) << i;
+        }
+    }
+
+    // The boxes follow the points when the stroke moves, grows or is scaled.
+    const auto freshBoxes = [](const UnitStroke &s) {
+        UnitStroke copy;
+        copy.SetPoints(s.Points());
+        return copy.ChunkBoxes();
+    };
+    stroke.MoveBy(5, -7);
+    EXPECT_EQ(stroke.ChunkBoxes(), freshBoxes(stroke));
+    stroke.AddPoint(400, 300);
+    EXPECT_EQ(stroke.ChunkBoxes(), freshBoxes(stroke));
+    stroke.Scale(2, 0.5);
+    EXPECT_EQ(stroke.ChunkBoxes(), freshBoxes(stroke));
+
+    // Drawn into a small area, the long stroke leaves there exactly what drawing it whole
+    // does; one strip lies just above the first half's points, where only the pen's
+    // width reaches.
+    UnitStroke drawn;
+    drawn.SetPoints(wave);
+    drawn.Pen.Width = 5;
+    QImage whole(QSize(420, 320), QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    RasterCanvas wholeCanvas(&whole);
+    drawn.Draw(wholeCanvas);
+    for (const QRect &area : {QRect(300, 0, 40, 320), QRect(0, 40, 60, 20), QRect(0, 30, 300, 4)}) {
+        QImage part(whole.size(), QImage::Format_RGB32);
+        part.fill(Qt::white);
+        RasterCanvas partCanvas(&part);
+        partCanvas.setClipRegion(area);
+        drawn.Draw(partCanvas);
+        EXPECT_EQ(part.copy(area), whole.copy(area)) << area.x() << "," << area.y();
+    }
+}
+
 // ---- highlighter ----
 
 namespace {
