@@ -471,6 +471,14 @@ void EraserTool::eraseAt(Host &host, QPointF from, QPointF c)
 {
     Scene &scene = host.scene();
     UnitLink &ring = *host.Shapes;
+    // Something else changed the page during the drag (another hand's stroke, an undo):
+    // what the drag took so far becomes a step of its own, and the drag goes on from the
+    // page as it is now, so everything it takes has its place in the history.
+    const bool tookSome = !m_taken.empty() || !m_pieces.empty();
+    if (m_active && m_indexRing == &ring && m_indexChanges != ring.Changes() && tookSome) {
+        recordSoFar(host);
+        m_before = oldestFirst(ring);
+    }
     ensureIndex(host);
     const double radius = diameterFor(host.canvas().Pen.Width) / 2.0;
     const int reach = int(std::ceil(radius)) + 1;
@@ -564,11 +572,8 @@ void EraserTool::eraseAt(Host &host, QPointF from, QPointF c)
     m_indexChanges = ring.Changes();
 }
 
-void EraserTool::Release(Host &host, int, int)
+void EraserTool::recordSoFar(Host &host)
 {
-    if (!m_active)
-        return;
-    m_active = false;
     Step step;
     for (std::size_t i = 0; i < m_before.size(); ++i)
         if (std::find(m_taken.begin(), m_taken.end(), m_before[i]) != m_taken.end())
@@ -580,11 +585,19 @@ void EraserTool::Release(Host &host, int, int)
     m_taken.clear();
     m_pieces.clear();
     m_before.clear();
+    host.scene().recordStep(std::move(step));
+}
+
+void EraserTool::Release(Host &host, int, int)
+{
+    if (!m_active)
+        return;
+    m_active = false;
     // The list is only trusted within a drag: the ring may go and another come.
     m_index = {};
     m_spare = {};
     m_indexRing = nullptr;
-    host.scene().recordStep(std::move(step));
+    recordSoFar(host);
 }
 
 void EraserTool::Abandon(Host &host)

@@ -100,6 +100,8 @@ private:
     std::uint64_t m_indexChanges = 0;
     QSize m_indexCanvas;
     void showCircle(Host &host, QPoint at);
+    // Records what the drag took and made so far as one undo step.
+    void recordSoFar(Host &host);
     QRect circleRect(Host &host) const;
 
     bool m_active = false;

@@ -150,7 +150,8 @@ TEST(EraserTool, OneDragIsOneStepThatUndoAndRedoReplay)
 
 // Within a drag the eraser looks items up in its own list of the page; when the page
 // changes behind its back (a stroke added, one taken back by undo) it must see the page
-// as it is: cut the new stroke, never reach for the one that went.
+// as it is: cut the new stroke, never reach for the one that went, and keep everything
+// it takes in the history.
 TEST(EraserTool, SeesThePageAsItIsWhenItChangesMidDrag)
 {
     BareHost host(gradient());
@@ -182,6 +183,13 @@ TEST(EraserTool, SeesThePageAsItIsWhenItChangesMidDrag)
     eraser.Release(host, 120, 140);
     EXPECT_EQ(describe(host.items()), "stroke 17..31 stroke 48..183 stroke 17..31 stroke 48..183 stroke 17..31 "
                                       "stroke 48..183");
+    EXPECT_EQ(host.canvasImage(), host.fromScratch());
+    // What the drag took before and after the page changed are two steps; undone, they
+    // give back the three strokes whole, the one drawn during the drag included.
+    ASSERT_EQ(host.scene().page().undo.size(), 5u);
+    ASSERT_TRUE(host.scene().undo());
+    ASSERT_TRUE(host.scene().undo());
+    EXPECT_EQ(describe(host.items()), "stroke 17..183 stroke 17..183 stroke 17..183");
     EXPECT_EQ(host.canvasImage(), host.fromScratch());
 }
 
