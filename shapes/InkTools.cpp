@@ -474,9 +474,9 @@ void EraserTool::eraseAt(Host &host, QPointF from, QPointF c)
     // Something else changed the page during the drag (another hand's stroke, an undo):
     // what the drag took so far becomes a step of its own, and the drag goes on from the
     // page as it is now, so everything it takes has its place in the history.
-    const bool tookSome = !m_taken.empty() || !m_pieces.empty();
-    if (m_active && m_indexRing == &ring && m_indexChanges != ring.Changes() && tookSome) {
-        recordSoFar(host);
+    if (m_active && m_indexRing == &ring && m_indexChanges != ring.Changes()) {
+        if (!m_taken.empty() || !m_pieces.empty())
+            recordSoFar(host);
         m_before = oldestFirst(ring);
     }
     ensureIndex(host);

@@ -193,6 +193,30 @@ TEST(EraserTool, SeesThePageAsItIsWhenItChangesMidDrag)
     EXPECT_EQ(host.canvasImage(), host.fromScratch());
 }
 
+// The same when the drag had taken nothing yet: a stroke drawn meanwhile and then erased
+// is still one the drag's step can give back.
+TEST(EraserTool, KeepsAStrokeDrawnBeforeItTookAnything)
+{
+    BareHost host(gradient());
+    PenTool pen;
+    EraserTool eraser;
+    host.gesture(pen, row(20, 180, 40));
+    host.scene().Repaint();
+    host.LastX = 100;
+    host.LastY = 120;
+    eraser.Press(host, 100, 120); // nothing under it
+    host.gesture(pen, row(20, 180, 80));
+    host.Pressed = true;
+    host.LastX = 100;
+    host.LastY = 120;
+    eraser.Move(host, ssLeft, 100, 60); // across the stroke just drawn
+    eraser.Release(host, 100, 60);
+    EXPECT_EQ(describe(host.items()), "stroke 17..183 stroke 17..91 stroke 108..183");
+    ASSERT_TRUE(host.scene().undo());
+    EXPECT_EQ(describe(host.items()), "stroke 17..183 stroke 17..183");
+    EXPECT_EQ(host.canvasImage(), host.fromScratch());
+}
+
 TEST(EraserTool, ChangesNoPixelOutsideItsCircle)
 {
     for (int width : {1, 3, 10}) {
