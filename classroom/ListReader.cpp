@@ -36,7 +36,7 @@ bool ListReader::read(const QString &command, const QString &path, Done done)
     auto request = std::make_shared<Request>();
     request->reader = this;
     request->command = command;
-    std::thread([request, path, load = load] {
+    std::function<void()> job = [request, path, load = load] {
         Result r;
         r.result = load(path, r.lines, r.message);
         std::lock_guard<std::mutex> lock(request->mutex);
@@ -46,7 +46,11 @@ bool ListReader::read(const QString &command, const QString &path, Done done)
         if (ListReader *reader = request->reader)
             QMetaObject::invokeMethod(
                 reader, [reader, request] { reader->finish(request->command, request); }, Qt::QueuedConnection);
-    }).detach();
+    };
+    if (start)
+        start(std::move(job));
+    else
+        std::thread(std::move(job)).detach();
 
     {
         std::unique_lock<std::mutex> lock(request->mutex);

@@ -36,6 +36,10 @@ public:
     Timing timing;
     // The read itself; tests put in one that takes as long as they like.
     Load load = ListFile::load;
+    // Sets a read going: on a thread of its own unless replaced. Running the job in
+    // place makes every read answer at once, the same way each time.
+    using Start = std::function<void(std::function<void()>)>;
+    Start start;
 
     // Reads `path` for `command` and calls `done` with the result on the window thread:
     // at once when the read is quick, later otherwise; after giveUpMs with a message

@@ -772,4 +772,26 @@ TEST_F(FaultTest, ASlowListNeverFreezesTheWindow)
     EXPECT_NE(form->canvasImage(), form->Background);
 }
 
+// A read set going in place (as the window fuzzer does) has answered when read returns,
+// and its result is delivered once: the delivery queued from the job finds nothing.
+TEST_F(FaultTest, AListReadInPlaceAnswersOnce)
+{
+    const QString path = dataDir() + "lesson.txt";
+    writeFile(path, "一,二\n三\n");
+    ListReader r;
+    r.start = [](std::function<void()> job) { job(); };
+    int answers = 0;
+    ListReader::Result got;
+    ASSERT_TRUE(r.read(QStringLiteral("N31"), path, [&](ListReader::Result result) {
+        ++answers;
+        got = std::move(result);
+    }));
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(r.pending(QStringLiteral("N31")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(got.result, ListFile::LoadResult::Ok);
+    EXPECT_EQ(got.lines.size(), 2u);
+}
+
 } // namespace
