@@ -31,7 +31,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <array>
 #include <iterator>
 #include <memory>
 #include <set>
