@@ -138,6 +138,7 @@ public:
     void CopyScreenClick();
     void ToolbarClick(); // show or hide the toolbar
     void N22Click(); // help
+    void N25Click(); // the help page
     void N26Click(); // about
     void N1Click();  // exit
 

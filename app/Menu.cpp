@@ -2,6 +2,7 @@
 // tool choice, pen width and colour, the capture-storage toggle, help and exit.
 #include "Form1.h"
 #include "MenuTable.h"
+#include "HelpPage.h"
 
 #include "classroom/Classroom.h"
 #include "classroom/RollCall.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -146,7 +148,7 @@ const MenuEntry kMenuTable[] = {
     {"Delete", "取消", 0, 2, 22, "Ctrl+Z", &TForm1::DeleteClick},
     {"N2", "-", 0, 0, -1, "", nullptr},
     {"N22", "帮助", 0, 2, 57, "", &TForm1::N22Click},
-    {"N25", "使用说明", 1, 4, 9, "", nullptr},
+    {"N25", "使用说明", 1, 4, 9, "", &TForm1::N25Click},
     {"N26", "关于", 1, 4, 10, "", &TForm1::N26Click},
     {"More", "更多", 0, 0, -1, "", nullptr},
     {"Redo", "重做", 1, 0, -1, "Ctrl+Y; Ctrl+Shift+Z", &TForm1::RedoClick},
@@ -361,6 +363,14 @@ void TForm1::HighlighterClick() { chooseTool(*this, ToolHighlighter); }
 void TForm1::LaserClick() { chooseTool(*this, ToolLaser); }
 
 void TForm1::N22Click() {}
+void TForm1::N25Click()
+{
+    if (auto *open = findChild<HelpPage *>(QString(), Qt::FindDirectChildrenOnly)) {
+        open->raise();
+        return;
+    }
+    new HelpPage(this, helpPageHtml({QDir::toNativeSeparators(ExeDir)}));
+}
 void TForm1::N1Click() { close(); }
 
 void TForm1::N27Click() { Classroom::Stamp(*this); }

@@ -9,28 +9,29 @@ PageTurner::PageTurner(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(
     connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
 }
 
+const std::vector<PageTurner::PageKey> &PageTurner::pageKeys()
+{
+    // The keys a presenter's clicker sends, and the keyboard's own page keys. Esc is
+    // never among them: it always belongs to the overlay.
+    static const std::vector<PageKey> keys = {
+        {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_PageUp, Qt::NoModifier},
+        {Qt::Key_Right, Qt::NoModifier},    {Qt::Key_Left, Qt::NoModifier},
+        {Qt::Key_Down, Qt::NoModifier},     {Qt::Key_Up, Qt::NoModifier},
+        {Qt::Key_Space, Qt::NoModifier},    {Qt::Key_Return, Qt::NoModifier},
+        {Qt::Key_Enter, Qt::NoModifier},    {Qt::Key_Backspace, Qt::NoModifier},
+        {Qt::Key_B, Qt::NoModifier},        {Qt::Key_Period, Qt::NoModifier},
+        {Qt::Key_F5, Qt::NoModifier},       {Qt::Key_F5, Qt::ShiftModifier},
+    };
+    return keys;
+}
+
 bool PageTurner::isPageKey(int key, Qt::KeyboardModifiers modifiers)
 {
     modifiers &= ~Qt::KeypadModifier;
-    switch (key) {
-    case Qt::Key_F5:
-        return modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier;
-    case Qt::Key_PageDown:
-    case Qt::Key_PageUp:
-    case Qt::Key_Right:
-    case Qt::Key_Left:
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Backspace:
-    case Qt::Key_B:
-    case Qt::Key_Period:
-        return modifiers == Qt::NoModifier;
-    default:
-        return false;
-    }
+    for (const PageKey &k : pageKeys())
+        if (k.key == key && k.modifiers == modifiers)
+            return true;
+    return false;
 }
 
 void PageTurner::turn(int key, Qt::KeyboardModifiers modifiers)

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <utility>
+#include <vector>
 
 class PageTurner : public QObject {
 public:
@@ -32,6 +33,12 @@ public:
     // The keys that belong to the slide show: page and arrow keys, Space, Return,
     // Backspace, B and period (black screen), F5 and Shift+F5. Never Esc.
     static bool isPageKey(int key, Qt::KeyboardModifiers modifiers);
+    struct PageKey {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    // Every page key with the modifiers it is taken with, in the order the help lists them.
+    static const std::vector<PageKey> &pageKeys();
     // Queues the key; the first one starts the turn.
     void turn(int key, Qt::KeyboardModifiers modifiers);
     bool busy() const { return m_busy; }

@@ -1,0 +1,203 @@
+// The help page's words and its widget. The rows are taken from the menu table and
+// the page keys themselves, so an item or key added there and not described here is
+// caught by the help page's test instead of going missing from the page.
+#include "HelpPage.h"
+
+#include "MenuTable.h"
+#include "PageTurn.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <cstring>
+
+namespace {
+
+struct ItemHelp {
+    const char *name;
+    const char *text;
+};
+
+const ItemHelp kItemHelp[] = {
+    {"N4", "擦去本页的全部笔迹和图形（可以撤销）；在白板、黑板上还会回到桌面。"},
+    {"N6", "选择笔的粗细。"},
+    {"N7", "笔宽 10 像素。"},
+    {"N8", "笔宽 5 像素。"},
+    {"N9", "笔宽 3 像素（开始时的粗细）。"},
+    {"N10", "笔宽 2 像素。"},
+    {"N11", "笔宽 1 像素。"},
+    {"N5", "选择笔的颜色。"},
+    {"N13", "选择画什么：曲线、闭线、直线、矩形、圆形或箭头。"},
+    {"N16", "自由书写（开始时的笔）。"},
+    {"N23", "连续的折线：每按一下就从上一点画到这里；双击回到曲线。"},
+    {"Line", "按住拖动，画一条直线。"},
+    {"Rectt", "按住拖动，画一个矩形。"},
+    {"N18", "按住拖动，画一个椭圆或圆。"},
+    {"N24", "按住拖动，画一个箭头。"},
+    {"N19", "点一下放一个文字框，直接打字（可以用输入法）；Esc 或点框外结束。"},
+    {"N15", "用白板盖住屏幕；桌面上的笔迹保留，不画在白板上。"},
+    {"N20", "用黑板盖住屏幕。"},
+    {"N34", "拖出一个矩形：框住的画面成为左上角的图片框，可以拖动，拉边或角放大。"},
+    {"N12", "把看到的画面保存为 BMP 或 PNG 图片。"},
+    {"N3", "课堂工具：标注重点、播放、随机提问、班级和缺席。"},
+    {"N27", "在最后指点的位置盖上“重点”二字。"},
+    {"N30", "在白色页面上逐页播放 classdata/import.txt 中的要点。"},
+    {"N31", "选择一个文本文件，逐页播放其中的各项；“下一屏”时按确定继续，Esc 结束。"},
+    {"N28", "从班级名单中随机点名；一轮之内每人只点一次。"},
+    {"N33", "选择标注重点和播放所用的字体。"},
+    {"N35", "勾选后，每次采集的画面还另存为编号的 BMP 文件。"},
+    {"ChooseClass", "选择一个名单文件作为班级名单（会记住）。"},
+    {"Absence", "勾选今天缺席的学生，点名时跳过（到午夜为止）。"},
+    {"RestartRound", "立即开始新的一轮点名。"},
+    {"N14", "选中并拖动一个笔迹或图形。"},
+    {"Delete", "撤销本页最近的一步。"},
+    {"N22", "使用说明和关于。"},
+    {"N25", "打开这一页。"},
+    {"N26", "显示关于画面。"},
+    {"More", "更多命令。"},
+    {"Redo", "重做刚才撤销的一步。"},
+    {"Eraser", "拖动擦去笔迹；图形和文字框一碰到就整个擦去。"},
+    {"Highlighter", "半透明的荧光笔，下面的文字仍然清楚。"},
+    {"Laser", "红点跟着指针，轨迹很快消失，不留笔迹。"},
+    {"CopyScreen", "把看到的画面复制到剪贴板。"},
+    {"PrevPage", "让下面的幻灯片翻到上一页。"},
+    {"NextPage", "让下面的幻灯片翻到下一页。"},
+    {"DesktopMode", "暂时让开，回到桌面；再次启动 Quorvel 就回来，笔迹保留。"},
+    {"SwitchScreen", "移到下一个屏幕；每个屏幕的笔迹各自保留。"},
+    {"Toolbar", "显示或隐藏有大按钮的工具栏。"},
+    {"N1", "结束程序。"},
+};
+
+QString escaped(const QString &s) { return s.toHtmlEscaped(); }
+
+QString row(const QString &left, const QString &right)
+{
+    return QStringLiteral("<tr><td style=\"padding-right:24px\"><b>%1</b></td><td>%2</td></tr>")
+        .arg(escaped(left), escaped(right));
+}
+
+} // namespace
+
+QString helpForMenuItem(const char *name)
+{
+    for (const ItemHelp &h : kItemHelp)
+        if (std::strcmp(h.name, name) == 0)
+            return QString::fromUtf8(h.text);
+    return QString();
+}
+
+QString helpKeyLabel(int key, Qt::KeyboardModifiers modifiers)
+{
+    return QKeySequence(QKeyCombination(modifiers, Qt::Key(key))).toString(QKeySequence::PortableText);
+}
+
+QString helpPageHtml(const HelpFacts &facts)
+{
+    QString html = QStringLiteral("<h1>Quorvel 使用说明</h1>"
+                                  "<p>右键（或手指按住不动）打开命令菜单。Esc 关闭菜单、文字框和这一页。</p>");
+
+    html += QStringLiteral("<h2>菜单</h2><table>");
+    QString parent;
+    for (std::size_t i = 0; i < kMenuTableSize; ++i) {
+        const MenuEntry &e = kMenuTable[i];
+        const QString caption = QString::fromUtf8(e.caption);
+        if (caption == QLatin1String("-"))
+            continue;
+        if (e.depth == 0)
+            parent = caption;
+        const QString where = e.depth == 0 ? caption : parent + QStringLiteral(" → ") + caption;
+        html += row(where, helpForMenuItem(e.name));
+    }
+    html += QStringLiteral("</table>");
+
+    html += QStringLiteral("<h2>按键</h2><p>菜单关着时也有效；文字框在输入时，按键都归文字框。</p><table>");
+    for (std::size_t i = 0; i < kMenuTableSize; ++i) {
+        const MenuEntry &e = kMenuTable[i];
+        if (!*e.shortcut)
+            continue;
+        const QString keys = QString::fromLatin1(e.shortcut).replace(QStringLiteral("; "), QStringLiteral("、"));
+        html += row(keys, QString::fromUtf8(e.caption));
+    }
+    QStringList pageKeys;
+    for (const PageTurner::PageKey &k : PageTurner::pageKeys())
+        pageKeys << helpKeyLabel(k.key, k.modifiers);
+    html += row(pageKeys.join(QStringLiteral("、")),
+                QStringLiteral("翻页键：交给下面的幻灯片（翻页器发出的也是这些键），批注随后回到新的一页上。"));
+    html += row(QStringLiteral("Esc"), QStringLiteral("关闭菜单、文字框或这一页；从不交给幻灯片。"));
+    html += QStringLiteral("</table>");
+
+    html += QStringLiteral("<h2>触摸</h2><table>");
+    html += row(QStringLiteral("一个手指"), QStringLiteral("像鼠标左键一样书写或使用当前工具。"));
+    html += row(QStringLiteral("按住不动 0.6 秒"), QStringLiteral("在手指处打开菜单；抬起手指不选任何项，再点要的项。"));
+    html += row(QStringLiteral("两指轻点"), QStringLiteral("撤销一步。"));
+    html += row(QStringLiteral("三指轻点"), QStringLiteral("重做一步。"));
+    html += row(QStringLiteral("触控笔"), QStringLiteral("笔尖书写，笔尾（橡皮端）擦除。"));
+    html += QStringLiteral("</table>");
+
+    html += QStringLiteral("<h2>文件</h2><p>数据文件夹：%1</p><table>").arg(escaped(facts.dataDir));
+    html += row(QStringLiteral("classdata/import.txt"), QStringLiteral("“播放重点”的要点，一行一条。"));
+    html += row(QStringLiteral("classdata/kq.txt"), QStringLiteral("班级名单（第一行是表头，不会点到）。"));
+    html += row(QStringLiteral("classdata/history.csv"), QStringLiteral("每次点名记一行：时间、班级、姓名、轮次。"));
+    html += row(QStringLiteral("rollcall/"), QStringLiteral("各班本轮点名的进度。"));
+    html += row(QStringLiteral("0001.bmp、0002.bmp …"), QStringLiteral("勾选“采集存储”后自动保存的采集画面。"));
+    html += row(QStringLiteral("quorvel.ini"), QStringLiteral("设置：选定的班级名单、工具栏的位置等。"));
+    html += QStringLiteral("</table>");
+    return html;
+}
+
+HelpPage::HelpPage(QWidget *overlay, const QString &html) : QFrame(overlay), m_view(new QTextBrowser(this))
+{
+    setObjectName(QStringLiteral("HelpPage"));
+    setFrameShape(QFrame::Box);
+    setStyleSheet(QStringLiteral("HelpPage { background: white; border: 2px solid #404040; }"));
+    QFont f(QStringLiteral("黑体"));
+    f.setPointSize(18);
+    m_view->setFont(f);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setOpenLinks(false);
+    m_view->setHtml(html);
+    auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    close->setObjectName(QStringLiteral("HelpClose"));
+    close->setFont(f);
+    close->setMinimumHeight(48);
+    close->setFocusPolicy(Qt::NoFocus);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_view);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    setAttribute(Qt::WA_DeleteOnClose);
+    place();
+    show();
+    raise();
+    m_view->setFocus();
+}
+
+QString HelpPage::text() const { return m_view->toPlainText(); }
+
+void HelpPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void HelpPage::closeEvent(QCloseEvent *event)
+{
+    // The overlay gets the keyboard back, so its keys work again without a click.
+    if (QWidget *overlay = parentWidget())
+        overlay->setFocus();
+    QFrame::closeEvent(event);
+}
+
+void HelpPage::place()
+{
+    const QWidget *overlay = parentWidget();
+    if (!overlay)
+        return;
+    const QSize size(overlay->width() * 4 / 5, overlay->height() * 17 / 20);
+    setGeometry(QRect(QPoint((overlay->width() - size.width()) / 2, (overlay->height() - size.height()) / 2), size));
+}
