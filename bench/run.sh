@@ -75,16 +75,18 @@ for prog in build-bench/bench/bench_*; do
     sed 's/\x1b\[[0-9;]*m//g' >"$out/$(basename "$prog").txt" || true
 done
 
-echo
+# The machine first, so a table pasted elsewhere says where it was measured.
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), Xvfb"
 printf '%-58s %10s   %s\n' "ratio" "value" "target; measured"
 printf '%-58s %10s   %s\n' "-----" "-----" "----------------"
-cat "$out"/startup-*.txt "$out"/pageturn.txt "$out"/bench_*.txt | grep -h '^RATIO' | sed 's/^RATIO //' |
-  awk '{
-    # the label runs up to the value, the first field that is a plain number
-    for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+(\.[0-9]+)?$/) break;
-    label = $1; for (j = 2; j < i; ++j) label = label " " $j;
-    rest = $(i + 1); for (j = i + 2; j <= NF; ++j) rest = rest " " $j;
-    gsub(/^\(|\)$/, "", rest);
-    printf "%-58s %10.3f   %s\n", label, $i, rest
-  }'
+cat "$out"/startup-*.txt "$out"/pageturn.txt "$out"/bench_*.txt 2>/dev/null | grep -h '^RATIO' | sed 's/^RATIO //' |
+  perl -ne '
+    # A line is "LABEL VALUE   (DETAILS)". Labels hold numbers and parentheses of their
+    # own ("up to 128 B", "step (20 px)"), so the value is the last number that is
+    # followed only by the parenthesised details, or the last number of a line without them.
+    chomp;
+    if (/^(.*\S)\s+([0-9]+(?:\.[0-9]+)?)\s+\((.*)\)\s*$/ || /^(.*\S)\s+([0-9]+(?:\.[0-9]+)?)()\s*$/) {
+      printf "%-58s %10.3f   %s\n", $1, $2, $3;
+    } else {
+      print "$_\n";
+    }'
