@@ -38,7 +38,7 @@
 TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_unique<Scene>(*this)), m_tools(makeTools())
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Quorvel"));
     // A managed, frameless, always-on-top normal window (window managers give full
     // screen only to normal windows). It is not made to bypass the window manager: it
     // must take the keyboard focus for shortcuts and text boxes. The task-bar entry is

@@ -139,6 +139,9 @@ int main(int argc, char **argv)
                                           QStringLiteral("Noto Serif CJK SC")});
     Application::setApplicationName(QStringLiteral("quorvel"));
     Application::setApplicationDisplayName(QStringLiteral("Quorvel"));
+    // Docks and task lists group the windows with the launcher: the Wayland app id is the
+    // desktop file's name, and on X the window class "quorvel" is its StartupWMClass.
+    Application::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
 
     TForm1::Options options;
     if (listScreens) {

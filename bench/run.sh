@@ -50,7 +50,7 @@ if [ -x build-bench/bench/bare_wayland_overlay ] && command -v sway >/dev/null; 
   mkdir -m 0777 "$wl/data"
   status=0
   bash tests/wayland/sway_session.sh bash "$wl/measure_wayland.sh" "$runs" \
-    "quorvel=$wl/quorvel --data-dir $wl/data|Form1 — Quorvel" "bare=$wl/bare_wayland_overlay|bare overlay" \
+    "quorvel=$wl/quorvel --data-dir $wl/data|Quorvel" "bare=$wl/bare_wayland_overlay|bare overlay" \
     >"$out/startup-wayland.txt" 2>/dev/null || status=$?
   rm -rf "$wl"
   if [ "$status" -eq 0 ]; then cat "$out/startup-wayland.txt" >&2; else

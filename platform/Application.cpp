@@ -2,7 +2,10 @@
 // teacher sees the message, and the next event is handled as usual.
 #include "Application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <cstdio>
 #include <exception>
@@ -15,7 +18,34 @@ std::function<void(const QString &)> &reporter()
 }
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    installQtTranslations(QLocale::system());
+}
+
+bool Application::installQtTranslations(const QLocale &locale)
+{
+    // Qt's own dialogs and buttons (file, colour and font dialogs, message boxes) speak
+    // the teacher's language from Debian's qt6-translations-l10n. Without that package,
+    // or in an English session, they stay English.
+    static QTranslator *installed = nullptr;
+    if (installed) {
+        removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    if (locale.language() == QLocale::English || locale.language() == QLocale::C)
+        return false;
+    auto *translator = new QTranslator;
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    installTranslator(translator);
+    installed = translator;
+    return true;
+}
 
 void Application::setExceptionReporter(std::function<void(const QString &)> r)
 {

@@ -5,10 +5,15 @@
 #include <QApplication>
 #include <functional>
 
+class QLocale;
+
 class Application : public QApplication {
 public:
     Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
+    // Loads Qt's own translations for `locale` in place of any loaded before; false
+    // when there are none for it (an English session, or the package is missing).
+    static bool installQtTranslations(const QLocale &locale);
 
     // Who shows the message of an exception that escaped a handler; the overlay routes
     // it through its dialog seam. Without one it goes to stderr.

@@ -48,7 +48,7 @@ if [ "${1:-}" = "--steps" ]; then
   pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
   pixel_not() { [ "$(pixel "$1" "$2")" != "$3" ]; }
   # The overlay, not the small window shown while the portal is asked.
-  window_exists() { swaymsg -q '[title="^Form1 — Quorvel$"] mark --add quorvel' 2>/dev/null; }
+  window_exists() { swaymsg -q '[title="^Quorvel$"] mark --add quorvel' 2>/dev/null; }
 
   await "the desktop shows its background" same_as_bg
   bgpixel=$(pixel 700 320)
