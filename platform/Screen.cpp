@@ -374,7 +374,7 @@ PortalOutcome waitWithNotice(PortalScreenshot &request, bool &noticeShown)
             noticeShown = true;
             notice = std::make_unique<QWidget>();
             notice->setObjectName(QStringLiteral("PortalNotice"));
-            notice->setWindowTitle(QStringLiteral("Quorvel"));
+            notice->setWindowTitle(QStringLiteral("截屏请求")); // shown as "截屏请求 — Quorvel", apart from the overlay's "Quorvel"
             auto *layout = new QVBoxLayout(notice.get());
             layout->addWidget(new QLabel(QStringLiteral("Quorvel 正在请求桌面截图，用作批注的底图。\n"
                                                         "如果桌面询问是否允许 Quorvel 截取屏幕，请选择“允许”。")));
