@@ -62,6 +62,7 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
     });
 
     ExeDir = options.exeDir;
+    m_timerRing = options.timerRing;
     CaptureFileName.clear();
 
     QScreen *screen = options.screen ? options.screen : defaultScreen();

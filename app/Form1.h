@@ -12,8 +12,10 @@
 #include <QScreen>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <optional>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +53,8 @@ public:
         TouchClock *touchClock = nullptr;
         // Whether a touch screen is present; unset: ask Qt's input devices.
         std::optional<bool> touchScreen;
+        // What the timer does at its end; null: the desktop's alarm sound.
+        std::function<void()> timerRing;
     };
 
     explicit TForm1(const Options &options);
@@ -128,6 +132,7 @@ public:
     void ChooseClassClick();
     void AbsentClick();
     void RestartRoundClick();
+    void TimerClick(); // the countdown timer, at the end of "课堂管理"
     void N14Click(); // move
     void DeleteClick(); // undo
     void RedoClick();
@@ -250,6 +255,7 @@ private:
     // drawing touch went (a picture panel, or the overlay with which tool).
     std::unique_ptr<TouchGestures> m_touch;
     std::unique_ptr<TouchClock> m_ownTouchClock;
+    std::function<void()> m_timerRing;
     TouchClock *m_touchClock = nullptr;
     Toolbar *m_toolbar = nullptr;
     QPointer<PicturePanel> m_touchPanel;

@@ -4,11 +4,14 @@
 #include "MenuTable.h"
 #include "HelpPage.h"
 
+#include "classroom/ClassTimer.h"
 #include "classroom/Classroom.h"
 #include "classroom/RollCall.h"
 #include "platform/Application.h"
+#include "platform/Sound.h"
 #include "resources/Icons.h"
 #include "scene/Scene.h"
+#include "touch/TouchClock.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -144,6 +147,7 @@ const MenuEntry kMenuTable[] = {
     {"ChooseClass", "选择班级…", 1, 0, -1, "", &TForm1::ChooseClassClick},
     {"Absence", "缺席设置…", 1, 0, -1, "", &TForm1::AbsentClick},
     {"RestartRound", "重新开始本轮", 1, 0, -1, "", &TForm1::RestartRoundClick},
+    {"Timer", "计时器…", 1, 0, -1, "", &TForm1::TimerClick},
     {"N14", "移动", 0, 2, 14, "Ctrl+M", &TForm1::N14Click},
     {"Delete", "取消", 0, 2, 22, "Ctrl+Z", &TForm1::DeleteClick},
     {"N2", "-", 0, 0, -1, "", nullptr},
@@ -388,3 +392,15 @@ void TForm1::N28Click() { ensureRollCall().start(*this); }
 void TForm1::ChooseClassClick() { ensureRollCall().chooseClass(*this); }
 void TForm1::AbsentClick() { ensureRollCall().editAbsent(*this); }
 void TForm1::RestartRoundClick() { ensureRollCall().restartRound(*this); }
+void TForm1::TimerClick()
+{
+    // One timer at a time: choosing it again brings the running one's chooser back.
+    if (auto *timer = findChild<ClassTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
+        timer->showChooser();
+        timer->raise();
+        return;
+    }
+    TouchClock *clock = m_touchClock;
+    new ClassTimer(
+        this, [clock] { return clock->now(); }, m_timerRing ? m_timerRing : std::function<void()>(playAlarmSound));
+}

@@ -19,6 +19,8 @@ packages=(
   imagemagick file xclip
   lintian man-db fakeroot
   fonts-wqy-microhei fontconfig
+  # the timer's end sound: libcanberra and the freedesktop sound theme
+  libcanberra0 sound-theme-freedesktop
   # the desktop tests: real window managers with a panel on Xvfb, and xdotool
   openbox tint2 xfwm4 xfce4-panel metacity mutter kwin-x11 xdotool dbus-daemon
   qt6-wayland dbus-user-session

@@ -65,6 +65,7 @@ const Item kExpected[] = {
     {1, "ChooseClass", "选择班级…", 0, 0, "", false},
     {1, "Absence", "缺席设置…", 0, 0, "", false},
     {1, "RestartRound", "重新开始本轮", 0, 0, "", false},
+    {1, "Timer", "计时器…", 0, 0, "", false},
     {0, "N14", "移动", 2, 14, "Ctrl+M", false},
     {0, "Delete", "取消", 2, 22, "Ctrl+Z", false},
     {0, "N2", "-", 0, 0, "", false},
