@@ -142,6 +142,10 @@ public:
     void LaserClick();
     void CopyScreenClick();
     void ToolbarClick(); // show or hide the toolbar
+    // Presentation aids over the overlay, each on and off again.
+    void SpotlightClick();
+    void CurtainClick();
+    void MagnifierClick();
     void N22Click(); // help
     void N25Click(); // the help page
     void N26Click(); // about

@@ -5,6 +5,7 @@
 #include "HelpPage.h"
 
 #include "classroom/ClassTimer.h"
+#include "classroom/PresentationAids.h"
 #include "classroom/Classroom.h"
 #include "classroom/RollCall.h"
 #include "platform/Application.h"
@@ -166,6 +167,9 @@ const MenuEntry kMenuTable[] = {
     {"DesktopMode", "桌面模式", 1, 0, -1, "Ctrl+D", &TForm1::DesktopModeClick},
     {"SwitchScreen", "切换屏幕", 1, 0, -1, "Ctrl+Tab", &TForm1::SwitchScreenClick},
     {"Toolbar", "工具栏", 1, 0, -1, "Ctrl+T", &TForm1::ToolbarClick, MenuCheckable | MenuOwnsCheck},
+    {"Spotlight", "聚光灯", 1, 0, -1, "S", &TForm1::SpotlightClick, MenuCheckable | MenuOwnsCheck},
+    {"Curtain", "幕布", 1, 0, -1, "K", &TForm1::CurtainClick, MenuCheckable | MenuOwnsCheck},
+    {"Magnifier", "放大镜", 1, 0, -1, "Z", &TForm1::MagnifierClick, MenuCheckable | MenuOwnsCheck},
     {"N21", "-", 0, 0, -1, "", nullptr},
     {"N1", "退出", 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
 };
@@ -392,6 +396,48 @@ void TForm1::N28Click() { ensureRollCall().start(*this); }
 void TForm1::ChooseClassClick() { ensureRollCall().chooseClass(*this); }
 void TForm1::AbsentClick() { ensureRollCall().editAbsent(*this); }
 void TForm1::RestartRoundClick() { ensureRollCall().restartRound(*this); }
+namespace {
+
+// Shows the aid of type T over the overlay, or takes it away if it is on; its menu row
+// is checked while it shows, and Esc ends it as the command does.
+template <typename T, typename Make>
+void toggleAid(TForm1 &form, const char *item, Make make)
+{
+    QAction *action = form.menuAction(item);
+    if (T *on = form.findChild<T *>(QString(), Qt::FindDirectChildrenOnly)) {
+        delete on;
+        if (action)
+            action->setChecked(false);
+        return;
+    }
+    T *aid = make();
+    QObject::connect(aid, &T::endRequested, aid, [aid, action] {
+        aid->deleteLater();
+        if (action)
+            action->setChecked(false);
+    });
+    if (action)
+        action->setChecked(true);
+}
+
+} // namespace
+
+void TForm1::SpotlightClick()
+{
+    toggleAid<Spotlight>(*this, "Spotlight", [this] { return new Spotlight(this); });
+}
+void TForm1::CurtainClick()
+{
+    toggleAid<Curtain>(*this, "Curtain", [this] { return new Curtain(this, Qt::black); });
+}
+void TForm1::MagnifierClick()
+{
+    toggleAid<Loupe>(*this, "Magnifier", [this] {
+        Scene *scene = m_scene.get();
+        return new Loupe(this, [scene]() -> const QImage & { return scene->image(); });
+    });
+}
+
 void TForm1::TimerClick()
 {
     // One timer at a time: choosing it again brings the running one's chooser back.

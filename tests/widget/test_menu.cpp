@@ -84,6 +84,9 @@ const Item kExpected[] = {
     {1, "DesktopMode", "桌面模式", 0, 0, "Ctrl+D", false},
     {1, "SwitchScreen", "切换屏幕", 0, 0, "Ctrl+Tab", false},
     {1, "Toolbar", "工具栏", 0, 0, "Ctrl+T", false},
+    {1, "Spotlight", "聚光灯", 0, 0, "S", false},
+    {1, "Curtain", "幕布", 0, 0, "K", false},
+    {1, "Magnifier", "放大镜", 0, 0, "Z", false},
     {0, "N21", "-", 0, 0, "", false},
     {0, "N1", "退出", 2, 6, "Ctrl+X", false},
 };
