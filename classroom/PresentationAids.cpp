@@ -225,6 +225,11 @@ void Curtain::paintEvent(QPaintEvent *event)
 
 void Curtain::mousePressEvent(QMouseEvent *event)
 {
+    // The right button opens the command menu on the overlay beneath, as anywhere else.
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
     const QPoint at = event->position().toPoint();
     m_edge = {};
     if (at.y() < kGrip)
