@@ -10,6 +10,7 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 PointerAid::PointerAid(QWidget *overlay) : QWidget(overlay)
@@ -110,14 +111,26 @@ void Spotlight::centreMoved(const QPoint &from)
 
 void Spotlight::paintEvent(QPaintEvent *event)
 {
+    // Outside the spot's square the dark is a plain fill; the square itself is a picture
+    // of the dark with its round hole, made once per size, so a move never rasterises
+    // the circle again.
+    const QRect square = areaAround(m_centre);
+    if (m_hole.isNull() || m_hole.size() != square.size()) {
+        m_hole = QImage(square.size(), QImage::Format_ARGB32_Premultiplied);
+        m_hole.fill(QColor(0, 0, 0, kDarkAlpha));
+        QPainter hp(&m_hole);
+        hp.setRenderHint(QPainter::Antialiasing);
+        hp.setCompositionMode(QPainter::CompositionMode_Source);
+        hp.setPen(Qt::NoPen);
+        hp.setBrush(Qt::transparent);
+        hp.drawEllipse(QPointF(m_centre - square.topLeft()), m_radius, m_radius);
+    }
     QPainter p(this);
-    p.setClipRegion(event->region());
-    QPainterPath dark;
-    dark.addRect(rect());
-    dark.addEllipse(QPointF(m_centre), m_radius, m_radius);
-    dark.setFillRule(Qt::OddEvenFill);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(dark, QColor(0, 0, 0, kDarkAlpha));
+    const QColor dark(0, 0, 0, kDarkAlpha);
+    for (const QRect &r : event->region() - QRegion(square))
+        p.fillRect(r, dark);
+    p.setClipRegion(event->region() & QRegion(square));
+    p.drawImage(square.topLeft(), m_hole);
 }
 
 // ---- loupe ----
@@ -151,21 +164,31 @@ QImage Loupe::view() const
     const QImage &page = m_page();
     const qreal ratio = page.devicePixelRatio();
     const int side = int(std::lround(kDiameter * ratio));
-    QImage out(side, side, QImage::Format_RGB32);
-    out.fill(Qt::black);
+    // Transparent outside the round glass, so painting it needs no clip path.
+    QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
     // The page's device pixel under the pointer lands on the view's centre pixel, each
-    // page pixel covering zoom × zoom view pixels.
+    // page pixel covering zoom × zoom view pixels. Every row maps its columns alike, so
+    // the mapping is worked out once.
     const QPointF centre = QPointF(m_centre) * ratio;
+    std::vector<int> columns(static_cast<size_t>(side));
+    for (int x = 0; x < side; ++x)
+        columns[size_t(x)] = int(std::floor(centre.x() + (x - side / 2) / m_zoom));
+    const double r = side / 2.0;
     for (int y = 0; y < side; ++y) {
         const int sy = int(std::floor(centre.y() + (y - side / 2) / m_zoom));
-        if (sy < 0 || sy >= page.height())
-            continue;
-        const auto *src = reinterpret_cast<const QRgb *>(page.constScanLine(sy));
+        const double dy = y + 0.5 - r;
+        const int half = int(std::sqrt(std::max(0.0, r * r - dy * dy)));
+        const int from = std::max(0, side / 2 - half), to = std::min(side, side / 2 + half + 1);
         auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < side; ++x) {
-            const int sx = int(std::floor(centre.x() + (x - side / 2) / m_zoom));
-            if (sx >= 0 && sx < page.width())
-                dst[x] = src[sx];
+        if (sy < 0 || sy >= page.height()) {
+            std::fill(dst + from, dst + to, qRgb(0, 0, 0));
+            continue;
+        }
+        const auto *src = reinterpret_cast<const QRgb *>(page.constScanLine(sy));
+        for (int x = from; x < to; ++x) {
+            const int sx = columns[size_t(x)];
+            dst[x] = sx >= 0 && sx < page.width() ? (src[sx] | 0xFF000000u) : qRgb(0, 0, 0);
         }
     }
     out.setDevicePixelRatio(ratio);
@@ -177,12 +200,8 @@ void Loupe::paintEvent(QPaintEvent *)
     QPainter p(this);
     const int r = kDiameter / 2;
     const QRectF target(m_centre.x() - r, m_centre.y() - r, kDiameter, kDiameter);
-    QPainterPath round;
-    round.addEllipse(target);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setClipPath(round);
     p.drawImage(target.topLeft(), view());
-    p.setClipping(false);
+    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(60, 60, 60), 3));
     p.drawEllipse(target);
 }

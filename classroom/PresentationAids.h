@@ -5,12 +5,12 @@
 // beneath them; they follow it through an event filter on the overlay.
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
 #include <functional>
 
-class QImage;
 
 // Shared by the aids that follow the pointer: the filter on the overlay, the size keys
 // and the wheel, and Esc to end.
@@ -62,6 +62,7 @@ protected:
 
 private:
     int m_radius = 150;
+    QImage m_hole;
 };
 
 // A round loupe centred on the pointer showing the page beneath it (snapshot and ink)
