@@ -18,6 +18,7 @@
 #include "scene/Scene.h"
 #include "scene/UnitLink.h"
 #include "shapes/Unit.h"
+#include "ToolCursor.h"
 #include "touch/TouchClock.h"
 #include "touch/TouchGestures.h"
 
@@ -105,7 +106,7 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
 
     canvas.Pen.Width = 3;
     canvas.Pen.Color = clBlue;
-    setCursor(quillCursor(ratio));
+    m_toolCursor = new ToolCursor(*this);
 
     buildMenu();
     FormCreate();
@@ -196,7 +197,7 @@ void TForm1::moveToScreen(QScreen *to, bool carryPage)
     if (windowHandle())
         windowHandle()->setScreen(to);
     setGeometry(geometry);
-    setCursor(quillCursor(ratio));
+    m_toolCursor->sync(true);
     if (carryPage) {
         const double sx = oldSize.width() > 0 ? double(geometry.width()) / oldSize.width() : 1.0;
         const double sy = oldSize.height() > 0 ? double(geometry.height()) / oldSize.height() : 1.0;

@@ -26,6 +26,7 @@ class QTabletEvent;
 class TouchClock;
 class TouchGestures;
 class Toolbar;
+class ToolCursor;
 struct TouchAction;
 class PicturePanel;
 class RollCall;
@@ -260,6 +261,7 @@ private:
     std::unique_ptr<TouchGestures> m_touch;
     std::unique_ptr<TouchClock> m_ownTouchClock;
     std::function<void()> m_timerRing;
+    ToolCursor *m_toolCursor = nullptr;
     TouchClock *m_touchClock = nullptr;
     Toolbar *m_toolbar = nullptr;
     QPointer<PicturePanel> m_touchPanel;
