@@ -35,6 +35,16 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+
+// A screen of `logical` size at `ratio` in device pixels, rounded as the grab rounds it.
+QSize deviceSize(const QSize &logical, qreal ratio)
+{
+    return (QSizeF(logical) * ratio).toSize();
+}
+
+} // namespace
+
 TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_unique<Scene>(*this)), m_tools(makeTools())
 {
     setObjectName(QStringLiteral("Form1"));
@@ -84,7 +94,7 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
         if (shot.isNull() && grabProblem.isEmpty())
             std::fprintf(stderr, "quorvel: the screen could not be captured; starting with a black background\n");
     }
-    Background = fittedSnapshot(shot, geometry.size(), ratio);
+    Background = fittedSnapshot(shot, deviceSize(geometry.size(), ratio), ratio);
     if (shot.isNull() && !grabProblem.isEmpty()) {
         // Where the desktop refused its picture the ground is the white board, so that
         // nothing black ever passes for the desktop, not even after "清除屏幕".
@@ -186,7 +196,7 @@ void TForm1::moveToScreen(QScreen *to, bool carryPage)
     QImage shot = grabScreen(to);
     if (shot.isNull())
         std::fprintf(stderr, "quorvel: the screen %s could not be captured\n", qPrintable(to->name()));
-    const QImage snapshot = fittedSnapshot(shot, geometry.size(), ratio);
+    const QImage snapshot = fittedSnapshot(shot, deviceSize(geometry.size(), ratio), ratio);
 
     const QString fromKey = m_screenKey;
     m_screen = to;
@@ -210,11 +220,10 @@ void TForm1::moveToScreen(QScreen *to, bool carryPage)
     update();
 }
 
-QImage TForm1::fittedSnapshot(const QImage &shot, const QSize &logicalSize, qreal ratio)
+QImage TForm1::fittedSnapshot(const QImage &shot, const QSize &deviceSize, qreal ratio)
 {
     // A grab that failed, or that does not cover the screen, is shown on black rather
     // than stretched.
-    const QSize deviceSize = (QSizeF(logicalSize) * ratio).toSize();
     QImage out = shot;
     if (out.isNull() || out.size() != deviceSize) {
         QImage fitted(deviceSize, QImage::Format_RGB32);

@@ -211,9 +211,9 @@ private:
     // this screen and `to`'s own page comes back.
     void moveToScreen(QScreen *to, bool carryPage);
     void watchScreen();
-    // The snapshot as the canvas needs it: exactly the screen's device size (black where
-    // the grab gave nothing), RGB32, with the screen's ratio.
-    static QImage fittedSnapshot(const QImage &shot, const QSize &logicalSize, qreal ratio);
+    // The snapshot as the canvas needs it: exactly `deviceSize` (black where the grab gave
+    // nothing, or gave another size), RGB32, with the screen's ratio.
+    static QImage fittedSnapshot(const QImage &shot, const QSize &deviceSize, qreal ratio);
     void finishOpenGesture();
     // After undo or redo: the newest item is current, the newest text box the one edited.
     void afterHistoryStep();
