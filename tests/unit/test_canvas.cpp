@@ -3,6 +3,7 @@
 #include "platform/Canvas.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -170,6 +171,32 @@ TEST(RasterCanvas, DamageCoversWhatWasDrawnAndNoMore)
     EXPECT_LE(d.boundingRect().width(), 30);
     EXPECT_LE(d.boundingRect().height(), 10);
     EXPECT_TRUE(s.canvas.takeDamage().isEmpty());
+}
+
+// A thin line's damage must hold its first pixel whichever way it runs: drawn left or up,
+// that pixel is the rectangle's far corner, not its near one.
+TEST(RasterCanvas, ThinLineDamageHoldsEveryPixelItDrewInEveryDirection)
+{
+    const QPoint from(30, 30);
+    for (const QPoint to : {QPoint(40, 30), QPoint(20, 30), QPoint(30, 40), QPoint(30, 20), QPoint(40, 36),
+                            QPoint(20, 24), QPoint(36, 20), QPoint(24, 40), QPoint(31, 30), QPoint(29, 30),
+                            QPoint(30, 29), QPoint(29, 29)}) {
+        SCOPED_TRACE(std::to_string(to.x()) + "," + std::to_string(to.y()));
+        for (const TPenStyle style : {psSolid, psDot}) {
+            Surface s;
+            s.canvas.Pen.Width = 1;
+            s.canvas.Pen.Style = style;
+            s.canvas.MoveTo(from.x(), from.y());
+            s.canvas.LineTo(to.x(), to.y());
+            const QRegion d = s.canvas.takeDamage();
+            ASSERT_FALSE(s.changed().empty());
+            for (const auto &p : s.changed())
+                EXPECT_TRUE(d.contains(QPoint(p.first, p.second))) << "pixel " << p.first << "," << p.second;
+            const QRect ends(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                             QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
+            EXPECT_TRUE(ends.contains(d.boundingRect()));
+        }
+    }
 }
 
 TEST(RasterCanvas, FillClipDrawAndStretchedCopy)
