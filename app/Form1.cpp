@@ -36,6 +36,16 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+
+// A screen of `logical` size at `ratio` in device pixels, rounded as the grab rounds it.
+QSize deviceSize(const QSize &logical, qreal ratio)
+{
+    return (QSizeF(logical) * ratio).toSize();
+}
+
+} // namespace
+
 TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_unique<Scene>(*this)), m_tools(makeTools())
 {
     setObjectName(QStringLiteral("Form1"));
@@ -86,7 +96,7 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
         if (shot.isNull() && grabProblem.isEmpty())
             std::fprintf(stderr, "quorvel: the screen could not be captured; starting with a black background\n");
     }
-    Background = fittedSnapshot(shot, geometry.size(), ratio);
+    Background = fittedSnapshot(shot, deviceSize(geometry.size(), ratio), ratio);
     if (shot.isNull() && !grabProblem.isEmpty()) {
         // Where the desktop refused its picture the ground is the white board, so that
         // nothing black ever passes for the desktop, not even after "清除屏幕".
@@ -188,7 +198,7 @@ void TForm1::moveToScreen(QScreen *to, bool carryPage)
     QImage shot = grabScreen(to);
     if (shot.isNull())
         std::fprintf(stderr, "quorvel: the screen %s could not be captured\n", qPrintable(to->name()));
-    const QImage snapshot = fittedSnapshot(shot, geometry.size(), ratio);
+    const QImage snapshot = fittedSnapshot(shot, deviceSize(geometry.size(), ratio), ratio);
 
     const QString fromKey = m_screenKey;
     m_screen = to;
@@ -212,11 +222,10 @@ void TForm1::moveToScreen(QScreen *to, bool carryPage)
     update();
 }
 
-QImage TForm1::fittedSnapshot(const QImage &shot, const QSize &logicalSize, qreal ratio)
+QImage TForm1::fittedSnapshot(const QImage &shot, const QSize &deviceSize, qreal ratio)
 {
     // A grab that failed, or that does not cover the screen, is shown on black rather
     // than stretched.
-    const QSize deviceSize = (QSizeF(logicalSize) * ratio).toSize();
     QImage out = shot;
     if (out.isNull() || out.size() != deviceSize) {
         QImage fitted(deviceSize, QImage::Format_RGB32);
@@ -241,7 +250,7 @@ void TForm1::warmUpDrawing()
     // queued partial repaint of the window) in the top-left corner, whose pixels are
     // put back at once, so nobody sees anything change. A gesture already under way has
     // warmed the path itself, and its pen must not be moved.
-    if (Pressed || PenDown)
+    if (gestureOpen())
         return;
     RasterCanvas &canvas = m_scene->canvas();
     QImage &image = m_scene->image();
@@ -288,7 +297,7 @@ void TForm1::FormDestroy()
         m_rollCall->stop();
     // A gesture still open (the window closed mid-drag) frees what it made.
     ToolHandler *open = m_gesture;
-    if (!open && (Pressed || PenDown)) {
+    if (!open && gestureOpen()) {
         const auto tool = m_tools.find(Tool);
         open = tool == m_tools.end() ? nullptr : tool->second.get();
     }
@@ -381,9 +390,11 @@ void TForm1::paintEvent(QPaintEvent *event)
         const QRect src(QPointF(r.topLeft() * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
         p.drawImage(r, image, src);
     }
-    // What tools show over the canvas (the eraser's circle, the laser's trail).
-    for (const auto &tool : m_tools)
-        tool.second->PaintOver(*this, p, event->rect());
+    // What tools show over the canvas (the eraser's circle, the laser's trail): the
+    // chosen tool's, and a trail still fading after another was chosen.
+    for (const auto &[code, tool] : m_tools)
+        if (code == Tool || tool->showing())
+            tool->PaintOver(*this, p, event->rect());
 }
 
 ToolHandler *TForm1::toolFor(int code) const
@@ -425,16 +436,15 @@ void TForm1::pressWith(int toolCode, int x, int y)
     const auto tool = m_tools.find(toolCode);
     if (tool == m_tools.end())
         return;
-    tool->second->Press(*this, x, y);
-    if (Pressed || PenDown)
+    if (pressTool(*tool->second, x, y))
         m_gesture = tool->second.get();
 }
 
 void TForm1::FormMouseMove(TShiftState shift, int x, int y)
 {
-    if (m_gesture && (Pressed || PenDown))
+    if (m_gesture && gestureOpen())
         m_gesture->Move(*this, shift, x, y);
-    else if (!Pressed && !PenDown)
+    else if (!gestureOpen())
         if (ToolHandler *tool = toolFor(Tool))
             tool->Hover(*this, x, y);
     // Updated after the tool's step: the move tool shifts by the travel since the last event.
@@ -444,7 +454,7 @@ void TForm1::FormMouseMove(TShiftState shift, int x, int y)
 
 void TForm1::FormMouseUp(TMouseButton, TShiftState, int x, int y)
 {
-    const bool open = Pressed || PenDown;
+    const bool open = gestureOpen();
     PenDown = false;
     ToolHandler *tool = m_gesture;
     m_gesture = nullptr;
@@ -467,7 +477,7 @@ void TForm1::finishOpenGesture()
     // elsewhere (a dialog, another window). The gesture is finished where the pointer
     // was last seen, under the tool that started it, so its item is neither lost nor
     // leaked.
-    if (Pressed || PenDown)
+    if (gestureOpen())
         FormMouseUp(mbLeft, 0, LastX, LastY);
 }
 

@@ -89,6 +89,8 @@ public:
 
     // The object that carries out a tool code (null for none).
     ToolHandler *toolFor(int code) const;
+    // What a menu row with a tool code does (the eraser, the highlighter, the laser).
+    void chooseTool(int code);
 
     // The last thing the notice line said.
     const QString &lastNotice() const { return m_lastNotice; }
@@ -138,9 +140,6 @@ public:
     void DeleteClick(); // undo
     void RedoClick();
     void SwitchScreenClick(); // the next screen, with its own snapshot and ink
-    void EraserClick();
-    void HighlighterClick();
-    void LaserClick();
     void CopyScreenClick();
     void ToolbarClick(); // show or hide the toolbar
     // Presentation aids over the overlay, each on and off again.
@@ -222,9 +221,9 @@ private:
     // this screen and `to`'s own page comes back.
     void moveToScreen(QScreen *to, bool carryPage);
     void watchScreen();
-    // The snapshot as the canvas needs it: exactly the screen's device size (black where
-    // the grab gave nothing), RGB32, with the screen's ratio.
-    static QImage fittedSnapshot(const QImage &shot, const QSize &logicalSize, qreal ratio);
+    // The snapshot as the canvas needs it: exactly `deviceSize` (black where the grab gave
+    // nothing, or gave another size), RGB32, with the screen's ratio.
+    static QImage fittedSnapshot(const QImage &shot, const QSize &deviceSize, qreal ratio);
     void finishOpenGesture();
     // After undo or redo: the newest item is current, the newest text box the one edited.
     void afterHistoryStep();

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QTimer>
 
 namespace {
@@ -22,26 +21,6 @@ namespace {
 // How long the notice stays up before the overlay steps aside when a page key cannot be
 // sent: long enough to read one line.
 constexpr int kAsideNoticeMs = 1500;
-
-// A new grab in the size, format and pixel ratio of the snapshot it replaces; a failed
-// grab gives a black picture, as at start-up.
-QImage fitted(const QImage &shot, const QImage &like)
-{
-    QImage out = shot;
-    if (out.isNull() || out.size() != like.size()) {
-        QImage black(like.size(), QImage::Format_RGB32);
-        black.fill(Qt::black);
-        if (!out.isNull()) {
-            QPainter p(&black);
-            p.drawImage(0, 0, out);
-        }
-        out = black;
-    }
-    if (out.format() != QImage::Format_RGB32)
-        out = out.convertToFormat(QImage::Format_RGB32);
-    out.setDevicePixelRatio(like.devicePixelRatio());
-    return out;
-}
 
 } // namespace
 
@@ -155,7 +134,7 @@ void TForm1::showOverSnapshot(const QImage &snapshot)
     const bool wasBoard = BoardMode;
     finishOpenGesture();
     // A board ends: the new picture is the slide's.
-    m_scene->newSnapshot(fitted(snapshot, Background));
+    m_scene->newSnapshot(fittedSnapshot(snapshot, Background.size(), Background.devicePixelRatio()));
     if (wasBoard)
         canvas().Pen.Color = ColorDialog1Color;
     EditBox = nullptr;

@@ -59,7 +59,7 @@ public:
 
     RollCall();
     RollCall(std::unique_ptr<RollCallClock> clock, std::unique_ptr<RandomSource> random);
-    virtual ~RollCall();
+    ~RollCall();
     RollCall(const RollCall &) = delete;
     RollCall &operator=(const RollCall &) = delete;
 
@@ -70,21 +70,19 @@ public:
     void setNow(std::function<QDateTime()> now) { m_now = std::move(now); }
 
     // Starts a roll call on the form; ignored while one is running.
-    virtual void start(Host &form);
+    void start(Host &form);
     // "选择班级…": any list file becomes the class list from now on.
     void chooseClass(Host &form);
     // "缺席设置…": marks who is absent for the rest of the day.
     void editAbsent(Host &form);
     // "重新开始本轮": a new round at once.
     void restartRound(Host &form);
-    virtual bool running() const { return m_running; }
+    bool running() const { return m_running; }
     // Ends a running roll call where it is; the name on show stays.
-    virtual void stop();
+    void stop();
 
     // The line called by the last roll call that got as far as choosing, or NoLine.
     std::size_t calledLine() const { return m_called; }
-    // How long each name of the current or last roll call stays, in milliseconds.
-    int interval() const { return m_interval; }
 
 private:
     void showNext();

@@ -93,7 +93,6 @@ public:
     explicit RasterCanvas(QImage *target = nullptr);
 
     void setTarget(QImage *target) { m_target = target; }
-    QImage *target() const { return m_target; }
 
     void LineTo(int x, int y) override;
     void Rectangle(int x1, int y1, int x2, int y2) override;

@@ -7,6 +7,7 @@
 #include "ShapeTools.h"
 
 #include "Unit.h"
+#include "platform/DevicePixels.h"
 #include "scene/Scene.h"
 #include "scene/UnitLink.h"
 
@@ -20,16 +21,7 @@ namespace {
 
 QRect deviceRect(const QRect &logical, const QImage &image)
 {
-    const qreal ratio = image.devicePixelRatio();
-    QRect r = logical;
-    if (ratio != 1.0) {
-        const int l = int(std::floor(logical.left() * ratio));
-        const int t = int(std::floor(logical.top() * ratio));
-        const int rt = int(std::ceil((logical.right() + 1) * ratio));
-        const int b = int(std::ceil((logical.bottom() + 1) * ratio));
-        r = QRect(l, t, rt - l, b - t);
-    }
-    return r.intersected(image.rect());
+    return devicePixels(logical, image.devicePixelRatio()).intersected(image.rect());
 }
 
 // Puts back the pixels the last outline covered.
@@ -83,23 +75,47 @@ void showPreview(Host &host, Unit *shape)
 
 // ---- the freehand pen ----
 
-void PenTool::Press(Host &host, int x, int y)
+bool FreehandTool::Press(Host &host, int x, int y)
 {
     Abandon(host);
-    host.PenDown = true;
-    RasterCanvas &canvas = host.canvas();
-    canvas.MoveTo(x, y);
-    m_stroke = new UnitStroke;
-    m_stroke->Pen = canvas.Pen;
-    m_stroke->AddPoint(x, y);
+    m_stroke = begin(host, x, y);
+    return true;
 }
 
-void PenTool::Move(Host &host, TShiftState, int x, int y)
+void FreehandTool::Move(Host &host, TShiftState, int x, int y)
 {
-    if (!host.PenDown || !m_stroke)
+    if (m_stroke)
+        extend(host, *m_stroke, x, y);
+}
+
+void FreehandTool::Release(Host &host, int, int)
+{
+    if (UnitStroke *stroke = std::exchange(m_stroke, nullptr))
+        addFinishedStroke(host, stroke);
+}
+
+void FreehandTool::Abandon(Host &)
+{
+    delete m_stroke;
+    m_stroke = nullptr;
+}
+
+UnitStroke *PenTool::begin(Host &host, int x, int y)
+{
+    RasterCanvas &canvas = host.canvas();
+    canvas.MoveTo(x, y);
+    auto *stroke = new UnitStroke;
+    stroke->Pen = canvas.Pen;
+    stroke->AddPoint(x, y);
+    return stroke;
+}
+
+void PenTool::extend(Host &host, UnitStroke &stroke, int x, int y)
+{
+    if (!host.PenDown)
         return;
     host.canvas().LineTo(x, y);
-    m_stroke->AddPoint(x, y);
+    stroke.AddPoint(x, y);
 }
 
 void addFinishedStroke(Host &host, UnitStroke *stroke)
@@ -112,26 +128,14 @@ void addFinishedStroke(Host &host, UnitStroke *stroke)
     host.scene().addItems({stroke});
 }
 
-void PenTool::Release(Host &host, int, int)
-{
-    if (UnitStroke *stroke = std::exchange(m_stroke, nullptr))
-        addFinishedStroke(host, stroke);
-}
-
-void PenTool::Abandon(Host &)
-{
-    delete m_stroke;
-    m_stroke = nullptr;
-}
 
 // ---- move ----
 
-void MoveTool::Press(Host &host, int x, int y)
+bool MoveTool::Press(Host &host, int x, int y)
 {
     host.CurrentShape = host.Shapes->FindAt(x, y);
     m_dx = m_dy = 0;
-    if (host.CurrentShape)
-        host.Pressed = true;
+    return host.CurrentShape != nullptr;
 }
 
 void MoveTool::Move(Host &host, TShiftState, int x, int y)
@@ -165,15 +169,15 @@ void MoveTool::Abandon(Host &host)
 
 // ---- two-point shapes ----
 
-void TwoPointTool::Press(Host &host, int x, int y)
+bool TwoPointTool::Press(Host &host, int x, int y)
 {
     Unit *shape = make();
     shape->Pen = host.canvas().Pen;
     shape->SetStart(x, y);
     shape->SetEnd(x, y);
     host.CurrentShape = shape;
-    host.Pressed = true;
     // A shape of no extent paints nothing, so the press shows no outline.
+    return true;
 }
 
 void TwoPointTool::Move(Host &host, TShiftState, int x, int y)
@@ -225,15 +229,16 @@ Unit *EllipseTool::make() const { return new UnitCecle; }
 
 // ---- text ----
 
-void TextTool::Press(Host &host, int x, int y)
+bool TextTool::Press(Host &host, int x, int y)
 {
     if (!host.TextArmed)
-        return;
+        return false;
     TwoPointTool::Press(host, x, y);
     auto *text = static_cast<UnitText *>(host.CurrentShape);
     text->Box = host.newTextBox(x, y);
     text->Armed = &host.TextArmed;
     host.EditBox = text->Box;
+    return true;
 }
 
 Unit *TextTool::make() const { return new UnitText; }
@@ -263,7 +268,7 @@ void ArrowTool::finish(Host &host, Unit *shape)
 
 // ---- closed line ----
 
-void ChainTool::Press(Host &host, int x, int y)
+bool ChainTool::Press(Host &host, int x, int y)
 {
     delete m_path;
     TwoPointTool::Press(host, x, y);
@@ -271,6 +276,7 @@ void ChainTool::Press(Host &host, int x, int y)
     m_path = new UnitStroke;
     m_path->Pen = host.canvas().Pen;
     m_path->AddPoint(x, y);
+    return true;
 }
 
 void ChainTool::Move(Host &host, TShiftState shift, int x, int y)

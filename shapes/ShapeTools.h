@@ -11,23 +11,40 @@ class UnitStroke;
 // movement leaves no mark, and no item. Takes the stroke either way.
 void addFinishedStroke(Host &host, UnitStroke *stroke);
 
-// The freehand pen: the stroke is drawn as the pointer moves and joins the page as an
-// item at the release.
-class PenTool : public ToolHandler {
+// A tool that lays one freehand stroke per gesture: made at the press, grown as the
+// pointer moves, an item at the release (none for a click that never moved).
+class FreehandTool : public ToolHandler {
 public:
-    void Press(Host &host, int x, int y) override;
+    bool Press(Host &host, int x, int y) override;
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Release(Host &host, int x, int y) override;
     void Abandon(Host &host) override;
 
+protected:
+    // The new stroke, holding its first point; whatever the press shows is drawn here.
+    virtual UnitStroke *begin(Host &host, int x, int y) = 0;
+    // Draws the stroke on to (x, y) and adds that point.
+    virtual void extend(Host &host, UnitStroke &stroke, int x, int y) = 0;
+
 private:
-    class UnitStroke *m_stroke = nullptr;
+    UnitStroke *m_stroke = nullptr;
+};
+
+// The freehand pen: the stroke is drawn as the pointer moves and joins the page as an
+// item at the release.
+class PenTool : public FreehandTool {
+public:
+    bool keepsPenDown() const override { return true; }
+
+protected:
+    UnitStroke *begin(Host &host, int x, int y) override;
+    void extend(Host &host, UnitStroke &stroke, int x, int y) override;
 };
 
 // Picks the newest item under the pointer and drags it; the drag is one step.
 class MoveTool : public ToolHandler {
 public:
-    void Press(Host &host, int x, int y) override;
+    bool Press(Host &host, int x, int y) override;
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Release(Host &host, int x, int y) override;
     void Abandon(Host &host) override;
@@ -39,7 +56,7 @@ private:
 // A shape given by the press and release points, shown as an outline during the drag.
 class TwoPointTool : public ToolHandler {
 public:
-    void Press(Host &host, int x, int y) override;
+    bool Press(Host &host, int x, int y) override;
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Release(Host &host, int x, int y) override;
     void Abandon(Host &host) override;
@@ -68,7 +85,7 @@ protected:
 // Places one text box per choice of the command; the box itself is the drag outline.
 class TextTool : public TwoPointTool {
 public:
-    void Press(Host &host, int x, int y) override;
+    bool Press(Host &host, int x, int y) override;
 
 protected:
     Unit *make() const override;
@@ -89,7 +106,7 @@ protected:
 // segment from the press to the release point. Path and segment are one step.
 class ChainTool : public TwoPointTool {
 public:
-    void Press(Host &host, int x, int y) override;
+    bool Press(Host &host, int x, int y) override;
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Abandon(Host &host) override;
 

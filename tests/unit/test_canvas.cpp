@@ -1,8 +1,11 @@
 // Pixel rules of the raster canvas: line end pixels, rectangle coverage, the inverting
 // pen, text backgrounds, and damage reporting.
 #include "platform/Canvas.h"
+#include "platform/DevicePixels.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -170,6 +173,58 @@ TEST(RasterCanvas, DamageCoversWhatWasDrawnAndNoMore)
     EXPECT_LE(d.boundingRect().width(), 30);
     EXPECT_LE(d.boundingRect().height(), 10);
     EXPECT_TRUE(s.canvas.takeDamage().isEmpty());
+}
+
+// A thin line's damage must hold its first pixel whichever way it runs: drawn left or up,
+// that pixel is the rectangle's far corner, not its near one.
+TEST(RasterCanvas, ThinLineDamageHoldsEveryPixelItDrewInEveryDirection)
+{
+    const QPoint from(30, 30);
+    for (const QPoint to : {QPoint(40, 30), QPoint(20, 30), QPoint(30, 40), QPoint(30, 20), QPoint(40, 36),
+                            QPoint(20, 24), QPoint(36, 20), QPoint(24, 40), QPoint(31, 30), QPoint(29, 30),
+                            QPoint(30, 29), QPoint(29, 29)}) {
+        SCOPED_TRACE(std::to_string(to.x()) + "," + std::to_string(to.y()));
+        for (const TPenStyle style : {psSolid, psDot}) {
+            Surface s;
+            s.canvas.Pen.Width = 1;
+            s.canvas.Pen.Style = style;
+            s.canvas.MoveTo(from.x(), from.y());
+            s.canvas.LineTo(to.x(), to.y());
+            const QRegion d = s.canvas.takeDamage();
+            ASSERT_FALSE(s.changed().empty());
+            for (const auto &p : s.changed())
+                EXPECT_TRUE(d.contains(QPoint(p.first, p.second))) << "pixel " << p.first << "," << p.second;
+            const QRect ends(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                             QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
+            EXPECT_TRUE(ends.contains(d.boundingRect()));
+        }
+    }
+}
+
+// What is put back over a logical rectangle must cover every device pixel it touches,
+// also the partly covered ones at a ratio that is no whole number.
+TEST(DevicePixels, CoverEveryPixelTheRectangleTouches)
+{
+    const struct {
+        QRect logical;
+        qreal ratio;
+        QRect device;
+    } cases[] = {
+        {QRect(3, 5, 10, 4), 1.0, QRect(3, 5, 10, 4)},
+        {QRect(3, 5, 10, 4), 2.0, QRect(6, 10, 20, 8)},
+        {QRect(1, 1, 3, 3), 1.5, QRect(1, 1, 5, 5)},
+        {QRect(3, 5, 1, 1), 1.25, QRect(3, 6, 2, 2)},
+        {QRect(0, 0, 1366, 768), 1.25, QRect(0, 0, 1708, 960)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ratio);
+        EXPECT_EQ(devicePixels(c.logical, c.ratio), c.device);
+        // Every device pixel whose area meets the logical rectangle is inside.
+        const QRectF exact(QPointF(c.logical.topLeft()) * c.ratio, QSizeF(c.logical.size()) * c.ratio);
+        const QRect got = devicePixels(c.logical, c.ratio);
+        EXPECT_LE(got.left(), std::floor(exact.left()));
+        EXPECT_GE(got.right() + 1, std::ceil(exact.right()));
+    }
 }
 
 TEST(RasterCanvas, FillClipDrawAndStretchedCopy)

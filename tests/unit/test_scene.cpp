@@ -227,6 +227,26 @@ TEST(SceneHistory, OldStepsAreForgottenAndWhatTheyHeldIsFreed)
     EXPECT_EQ(host.scene().heldItems(), 0);
 }
 
+// The history holds a hundred steps: a hundred strokes can all be taken back, and of a
+// hundred and one the first stays.
+TEST(SceneHistory, AHundredStepsCanBeUndone)
+{
+    constexpr int kSteps = 100;
+    for (const int strokes : {kSteps, kSteps + 1}) {
+        SCOPED_TRACE(strokes);
+        BareHost host(pattern());
+        PenTool pen;
+        for (int i = 0; i < strokes; ++i)
+            host.gesture(pen, {{10, 10 + i % 50}, {60, 10 + i % 50}});
+        int undone = 0;
+        while (host.scene().undo())
+            ++undone;
+        EXPECT_EQ(undone, kSteps);
+        EXPECT_EQ(host.Shapes->Count(), strokes - kSteps);
+        EXPECT_EQ(host.scene().image(), host.fromScratch());
+    }
+}
+
 // ---- the ring's places ----
 
 TEST(RingPlaces, ItemsComeBackWhereTheyWere)

@@ -86,6 +86,41 @@ TEST(SlideMatch, SameSlideDespiteClockAndCursorButNotAnotherSlide)
     }
 }
 
+// A cell counts as changed only when a channel moves by more than the tolerance: by
+// exactly the tolerance it is still the same, one level more and it differs.
+TEST(SlideMatch, ACellChangesOnlyBeyondTheTolerance)
+{
+    const QSize size(640, 400);
+    QImage base(size, QImage::Format_RGB32);
+    base.fill(qRgb(100, 100, 100));
+    const SlideSignature a = slideSignature(base);
+    const int cells = int(a.cells.size() / 3);
+    struct Case {
+        const char *what;
+        int red, green, blue;
+        int changed;
+    };
+    const Case cases[] = {
+        {"red up by the tolerance", 100 + kSlideCellTolerance, 100, 100, 0},
+        {"green down by the tolerance", 100, 100 - kSlideCellTolerance, 100, 0},
+        {"blue up by the tolerance", 100, 100, 100 + kSlideCellTolerance, 0},
+        {"all channels by the tolerance", 100 + kSlideCellTolerance, 100 - kSlideCellTolerance,
+         100 + kSlideCellTolerance, 0},
+        {"red up by one more", 101 + kSlideCellTolerance, 100, 100, cells},
+        {"green down by one more", 100, 99 - kSlideCellTolerance, 100, cells},
+        {"blue up by one more", 100, 100, 101 + kSlideCellTolerance, cells},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage other(size, QImage::Format_RGB32);
+        other.fill(qRgb(c.red, c.green, c.blue));
+        const SlideSignature b = slideSignature(other);
+        EXPECT_EQ(changedCells(a, b), c.changed);
+        EXPECT_EQ(changedCells(b, a), c.changed);
+        EXPECT_EQ(sameSlide(a, b), c.changed == 0);
+    }
+}
+
 TEST(SlideMatch, TheSignatureIsSmallAndEdgeCasesAreSafe)
 {
     for (const QSize size : {QSize(7680, 4320), QSize(1920, 1080), QSize(1080, 1920), QSize(3, 2), QSize(5000, 1)}) {

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -137,11 +138,13 @@ protected:
 
     // The options of a test overlay: the test picture as its snapshot, the scripted
     // dialogs, hidden unless `show`. Tests change what they need and pass them to makeForm.
+    // Without a data folder of its own a test gets an empty temporary one, so nothing it
+    // saves lands in the folder the tests run from.
     TForm1::Options options(const QString &exeDir = QString(), bool show = false)
     {
         TForm1::Options o;
         o.background = testBackground(screenSize());
-        o.exeDir = exeDir;
+        o.exeDir = exeDir.isEmpty() ? defaultDataDir.path() + QLatin1Char('/') : exeDir;
         o.dialogs = &dialogs;
         o.show = show;
         return o;
@@ -200,6 +203,7 @@ protected:
     QRgb pixel(int x, int y) const { return form->canvasImage().pixel(x, y); }
     QRgb bg(int x, int y) const { return form->Background.pixel(x, y); }
 
+    QTemporaryDir defaultDataDir;
     ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;
 };
