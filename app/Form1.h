@@ -146,6 +146,8 @@ public:
     void SpotlightClick();
     void CurtainClick();
     void MagnifierClick();
+    // Ink to shape: every pen stroke that is clearly a shape becomes one.
+    void InkToShapeClick();
     void N22Click(); // help
     void N25Click(); // the help page
     void N26Click(); // about

@@ -12,6 +12,7 @@
 #include "platform/Sound.h"
 #include "resources/Icons.h"
 #include "scene/Scene.h"
+#include "shapes/ShapeTools.h"
 #include "touch/TouchClock.h"
 
 #include <QAction>
@@ -170,6 +171,7 @@ const MenuEntry kMenuTable[] = {
     {"Spotlight", "聚光灯", 1, 0, -1, "S", &TForm1::SpotlightClick, MenuCheckable | MenuOwnsCheck},
     {"Curtain", "幕布", 1, 0, -1, "K", &TForm1::CurtainClick, MenuCheckable | MenuOwnsCheck},
     {"Magnifier", "放大镜", 1, 0, -1, "Z", &TForm1::MagnifierClick, MenuCheckable | MenuOwnsCheck},
+    {"InkToShape", "图形识别", 1, 0, -1, "", &TForm1::InkToShapeClick, MenuCheckable | MenuOwnsCheck},
     {"N21", "-", 0, 0, -1, "", nullptr},
     {"N1", "退出", 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
 };
@@ -434,6 +436,14 @@ void TForm1::MagnifierClick()
         Scene *scene = m_scene.get();
         return new Loupe(this, [scene]() -> const QImage & { return scene->image(); });
     });
+}
+
+void TForm1::InkToShapeClick()
+{
+    auto *pen = static_cast<PenTool *>(toolFor(ToolPen));
+    pen->setInkToShape(!pen->inkToShape());
+    if (QAction *a = menuAction("InkToShape"))
+        a->setChecked(pen->inkToShape());
 }
 
 void TForm1::TimerClick()

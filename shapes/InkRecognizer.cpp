@@ -274,15 +274,32 @@ bool tryPolygon(const std::vector<QPointF> &p, double diagonal, RecognizedShape 
     // Sides within 12 degrees of the screen's axes: an upright box; otherwise the corners.
     const double tilt = std::fmod(std::abs(QLineF(corners[0], corners[1]).angle()), 90.0);
     if (std::min(tilt, 90 - tilt) <= 12) {
-        // The box the stroke itself spans: its corners are rounded, its sides are not.
-        double l = 1e18, t = 1e18, r = -1e18, b = -1e18;
+        // Each side where the hand ran along it on average: every point counts for the
+        // side of the polygon it lies nearest to.
+        double along[4] = {0, 0, 0, 0};
+        int count[4] = {0, 0, 0, 0};
+        const QPointF mid = (corners[0] + corners[1] + corners[2] + corners[3]) / 4;
         for (const QPointF &q : p) {
-            l = std::min(l, q.x());
-            t = std::min(t, q.y());
-            r = std::max(r, q.x());
-            b = std::max(b, q.y());
+            size_t best = 0;
+            double bestDist = 1e18;
+            for (size_t i = 0; i < 4; ++i) {
+                const double d = toSegment(q, corners[i], corners[(i + 1) % 4]);
+                if (d < bestDist) {
+                    bestDist = d;
+                    best = i;
+                }
+            }
+            const QPointF sideMid = (corners[best] + corners[(best + 1) % 4]) / 2;
+            const QPointF off = sideMid - mid;
+            // 0 left, 1 top, 2 right, 3 bottom: which way the side lies from the middle.
+            const int side = std::abs(off.x()) > std::abs(off.y()) ? (off.x() < 0 ? 0 : 2) : (off.y() < 0 ? 1 : 3);
+            along[side] += side % 2 == 0 ? q.x() : q.y();
+            ++count[side];
         }
-        out.box = QRectF(QPointF(l, t), QPointF(r, b));
+        for (int i = 0; i < 4; ++i)
+            if (count[i] == 0)
+                return false;
+        out.box = QRectF(QPointF(along[0] / count[0], along[1] / count[1]), QPointF(along[2] / count[2], along[3] / count[3]));
         // Nearly square is meant square.
         if (std::abs(out.box.width() - out.box.height()) < 0.08 * std::max(out.box.width(), out.box.height())) {
             const double side = (out.box.width() + out.box.height()) / 2;

@@ -6,6 +6,10 @@
 // too. The finished shape is drawn once, at the release.
 #include "ShapeTools.h"
 
+#include "InkToShape.h"
+
+#include <QElapsedTimer>
+
 #include "Unit.h"
 #include "platform/DevicePixels.h"
 #include "scene/Scene.h"
@@ -91,7 +95,7 @@ void FreehandTool::Move(Host &host, TShiftState, int x, int y)
 void FreehandTool::Release(Host &host, int, int)
 {
     if (UnitStroke *stroke = std::exchange(m_stroke, nullptr))
-        addFinishedStroke(host, stroke);
+        finishStroke(host, stroke);
 }
 
 void FreehandTool::Abandon(Host &)
@@ -107,6 +111,8 @@ UnitStroke *PenTool::begin(Host &host, int x, int y)
     auto *stroke = new UnitStroke;
     stroke->Pen = canvas.Pen;
     stroke->AddPoint(x, y);
+    m_stillAt = QPoint(x, y);
+    m_stillSince = now();
     return stroke;
 }
 
@@ -116,6 +122,30 @@ void PenTool::extend(Host &host, UnitStroke &stroke, int x, int y)
         return;
     host.canvas().LineTo(x, y);
     stroke.AddPoint(x, y);
+    if ((QPoint(x, y) - m_stillAt).manhattanLength() > kHoldSlack) {
+        m_stillAt = QPoint(x, y);
+        m_stillSince = now();
+    }
+}
+
+long long PenTool::now() const
+{
+    if (m_now)
+        return m_now();
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+void PenTool::finishStroke(Host &host, UnitStroke *stroke)
+{
+    const bool held = now() - m_stillSince >= kHoldMs;
+    if ((m_inkToShape || held) && replaceWithShape(host, stroke))
+        return;
+    addFinishedStroke(host, stroke);
 }
 
 void addFinishedStroke(Host &host, UnitStroke *stroke)

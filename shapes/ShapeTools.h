@@ -4,6 +4,9 @@
 
 #include "scene/Host.h"
 
+#include <QPoint>
+#include <functional>
+
 class Unit;
 class UnitStroke;
 
@@ -25,20 +28,38 @@ protected:
     virtual UnitStroke *begin(Host &host, int x, int y) = 0;
     // Draws the stroke on to (x, y) and adds that point.
     virtual void extend(Host &host, UnitStroke &stroke, int x, int y) = 0;
+    // The stroke of a released gesture joins the page (takes it).
+    virtual void finishStroke(Host &host, UnitStroke *stroke) { addFinishedStroke(host, stroke); }
 
 private:
     UnitStroke *m_stroke = nullptr;
 };
 
 // The freehand pen: the stroke is drawn as the pointer moves and joins the page as an
-// item at the release.
+// item at the release. A stroke that is clearly a shape becomes that shape, every
+// stroke while "图形识别" is on, otherwise one held still at its end for half a second.
 class PenTool : public FreehandTool {
 public:
     bool keepsPenDown() const override { return true; }
+    void setInkToShape(bool on) { m_inkToShape = on; }
+    bool inkToShape() const { return m_inkToShape; }
+    // The clock the hold at a stroke's end is timed on, in milliseconds; tests move it.
+    void setClock(std::function<long long()> now) { m_now = std::move(now); }
+    static constexpr int kHoldMs = 500;
+    // How far the pointer may wander and still be held still.
+    static constexpr int kHoldSlack = 3;
 
 protected:
     UnitStroke *begin(Host &host, int x, int y) override;
     void extend(Host &host, UnitStroke &stroke, int x, int y) override;
+    void finishStroke(Host &host, UnitStroke *stroke) override;
+
+private:
+    long long now() const;
+    bool m_inkToShape = false;
+    std::function<long long()> m_now;
+    QPoint m_stillAt;
+    long long m_stillSince = 0;
 };
 
 // Picks the newest item under the pointer and drags it; the drag is one step.

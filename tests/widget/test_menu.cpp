@@ -87,6 +87,7 @@ const Item kExpected[] = {
     {1, "Spotlight", "聚光灯", 0, 0, "S", false},
     {1, "Curtain", "幕布", 0, 0, "K", false},
     {1, "Magnifier", "放大镜", 0, 0, "Z", false},
+    {1, "InkToShape", "图形识别", 0, 0, "", false},
     {0, "N21", "-", 0, 0, "", false},
     {0, "N1", "退出", 2, 6, "Ctrl+X", false},
 };
