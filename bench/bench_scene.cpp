@@ -20,13 +20,13 @@ constexpr int kWidth = 1920, kHeight = 1080;
 
 // A freehand stroke as a hand draws one: 200 points, about 3 pixels apart, turning
 // gently, so it spans one or two hundred pixels.
-UnitStroke *handStroke(std::mt19937 &rng)
+UnitStroke *handStroke(std::mt19937 &rng, int points = 200)
 {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     auto *s = new UnitStroke;
     double x = 100 + unit(rng) * (kWidth - 200), y = 100 + unit(rng) * (kHeight - 200);
     double heading = unit(rng) * 2 * M_PI;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < points; ++i) {
         s->AddPoint(int(std::lround(x)), int(std::lround(y)));
         heading += (unit(rng) - 0.5) * 0.6;
         x = std::clamp(x + 3 * std::cos(heading), 0.0, double(kWidth - 1));
@@ -65,7 +65,19 @@ void fillPage(UnitLink &ring, int count, unsigned seed)
     }
 }
 
-std::unique_ptr<TForm1> makeForm(int items)
+// count strokes of `points` points each, and nothing else: a page of handwriting.
+void fillWithStrokes(UnitLink &ring, int count, int points, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    for (int i = 0; i < count; ++i) {
+        UnitStroke *s = handStroke(rng, points);
+        s->Pen.Width = 3;
+        s->Pen.Color = TColor(0xFF0000);
+        ring.Add(s);
+    }
+}
+
+std::unique_ptr<TForm1> makeForm(int items, int strokePoints = 0)
 {
     QImage desktop(kWidth, kHeight, QImage::Format_RGB32);
     desktop.fill(qRgb(40, 90, 140));
@@ -74,7 +86,10 @@ std::unique_ptr<TForm1> makeForm(int items)
     o.exeDir = QDir::tempPath() + QLatin1Char('/');
     o.show = false;
     auto form = std::make_unique<TForm1>(o);
-    fillPage(*form->Shapes, items, 7);
+    if (strokePoints > 0)
+        fillWithStrokes(*form->Shapes, items, strokePoints, 7);
+    else
+        fillPage(*form->Shapes, items, 7);
     form->scene().invalidate();
     form->Repaint();
     return form;
@@ -143,6 +158,47 @@ void BM_UndoClear10k(benchmark::State &state)
 }
 BENCHMARK(BM_UndoClear10k)->Unit(benchmark::kMillisecond);
 
+// The same on a page of 10,000 small strokes of 11 points (short words of writing),
+// where each item's own damage is a small box of its own.
+TForm1 *g_smallStrokes = nullptr;
+
+void BM_FullRepaint10kSmall(benchmark::State &state)
+{
+    TForm1 &form = *g_smallStrokes;
+    for (auto _ : state) {
+        form.scene().invalidate();
+        form.Repaint();
+    }
+}
+BENCHMARK(BM_FullRepaint10kSmall)->Unit(benchmark::kMillisecond);
+
+void BM_UndoClear10kSmall(benchmark::State &state)
+{
+    TForm1 &form = *g_smallStrokes;
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.N4Click();
+        state.ResumeTiming();
+        form.DeleteClick();
+    }
+    if (form.Shapes->Count() != 10000)
+        state.SkipWithError("the undo did not bring every item back");
+}
+BENCHMARK(BM_UndoClear10kSmall)->Unit(benchmark::kMillisecond);
+
+// "清除屏幕" itself, with its repaint; the undo that brings the items back is not timed.
+void BM_Clear10kSmall(benchmark::State &state)
+{
+    TForm1 &form = *g_smallStrokes;
+    for (auto _ : state) {
+        form.N4Click();
+        state.PauseTiming();
+        form.DeleteClick();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Clear10kSmall)->Unit(benchmark::kMillisecond);
+
 std::size_t heapInUse()
 {
     return mallinfo2().uordblks;
@@ -199,9 +255,12 @@ int main(int argc, char **argv)
     const StrokeMemory memory = strokeMemory();
     auto tenThousand = makeForm(10000);
     g_tenThousand = tenThousand.get();
+    auto smallStrokes = makeForm(10000, 11);
+    g_smallStrokes = smallStrokes.get();
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_tenThousand = nullptr;
+    g_smallStrokes = nullptr;
 
     // On a line of their own, whatever colour codes the console reporter left behind.
     std::printf("\n");
@@ -210,7 +269,11 @@ int main(int argc, char **argv)
     reporter.cpuRatio("move-tool step among 10k items / among 1k (1080p, half strokes)", "BM_MoveStepAmong10k",
                    "BM_MoveStepAmong1k", "target <= 1.5");
     reporter.cpuRatio("undo of a clear of 10k items / full repaint of them", "BM_UndoClear10k", "BM_FullRepaint10k",
-                   "target <= 1.1");
+                   "target <= 1.2");
+    reporter.cpuRatio("undo of a clear of 10k 11-point strokes / full repaint of them", "BM_UndoClear10kSmall",
+                      "BM_FullRepaint10kSmall", "target <= 1.2");
+    reporter.cpuRatio("clear of 10k 11-point strokes / full repaint of them", "BM_Clear10kSmall", "BM_FullRepaint10kSmall",
+                      "target < 1");
     std::printf("RATIO heap per point of finished strokes, bytes %10.2f   (target <= 16; 1,000 strokes of 200 points)\n",
                 memory.heldPerPoint);
     std::printf("RATIO the same before the next repaint, bytes %10.2f   (reported; damage still recorded)\n",

@@ -466,30 +466,67 @@ void Scene::widgetShown(QWidget *widget)
     commit(std::move(step));
 }
 
+namespace {
+
+// The damage of many items at once: their boxes one by one while they are few, else the
+// one box around them all, which is what a repaint makes of a ragged area anyway. It
+// spares a region union of thousands of rectangles, whose cost grows with the square
+// of their number (the undo of a clear of small strokes spent most of its time there).
+class DamageBatch {
+public:
+    void add(const QRect &r)
+    {
+        if (r.isEmpty())
+            return;
+        m_all |= r;
+        if (m_rects.size() <= kFew)
+            m_rects.push_back(r);
+    }
+    void into(QRegion &dirty) const
+    {
+        if (m_rects.size() > kFew) {
+            dirty += m_all;
+            return;
+        }
+        for (const QRect &r : m_rects)
+            dirty += r;
+    }
+
+private:
+    static constexpr std::size_t kFew = 32;
+    std::vector<QRect> m_rects;
+    QRect m_all;
+};
+
+} // namespace
+
 void Scene::clearPage()
 {
     Step step;
     const std::vector<Unit *> items = m_page->ring->TakeAll();
+    DamageBatch damage;
     for (std::size_t i = 0; i < items.size(); ++i) {
         items[i]->SetShown(false);
-        Dirty += items[i]->Bounds();
+        damage.add(items[i]->Bounds());
         step.removed.push_back({items[i], int(i)});
     }
+    damage.into(Dirty);
     commit(std::move(step));
 }
 
 void Scene::play(Step &step, bool forward)
 {
     UnitLink &ring = *m_page->ring;
+    DamageBatch damage;
     const auto out = [&](const Step::Placed &p) {
         ring.Take(p.unit);
         p.unit->SetShown(false);
-        Dirty += p.unit->Bounds();
+        damage.add(p.unit->Bounds());
     };
     const auto in = [&](const Step::Placed &p) {
         ring.InsertAt(p.unit, p.index);
         p.unit->SetShown(true);
-        Dirty += p.unit->Bounds();
+        damage.add(p.unit->Bounds());
     };
     const auto move = [&](int sign) {
         if (!step.moved)
@@ -513,6 +550,7 @@ void Scene::play(Step &step, bool forward)
         for (const Step::Placed &p : step.removed)
             in(p);
     }
+    damage.into(Dirty);
     for (const QPointer<QWidget> &w : step.shown)
         if (w)
             w->setVisible(forward);
