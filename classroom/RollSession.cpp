@@ -118,8 +118,15 @@ bool AppendHistory(const QString &path, const QDateTime &when, const QString &li
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Opened without blocking and checked once open: a named pipe or a device there
     // would otherwise hold the window until something reads it.
+    const auto notAFile = [&] {
+        error = QStringLiteral("无法写入“%1”：这不是普通文件").arg(QDir::toNativeSeparators(path));
+        return false;
+    };
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
                           0666);
+    // A pipe nobody reads refuses a writer that will not wait.
+    if (fd < 0 && errno == ENXIO)
+        return notAFile();
     if (fd < 0)
         return failed(errno);
     struct Closer {
@@ -133,10 +140,8 @@ bool AppendHistory(const QString &path, const QDateTime &when, const QString &li
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return failed(errno);
-    if (!S_ISREG(st.st_mode)) {
-        error = QStringLiteral("无法写入“%1”：这不是普通文件").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
+    if (!S_ISREG(st.st_mode))
+        return notAFile();
     const off_t before = st.st_size;
     QByteArray bytes;
     if (before == 0)
