@@ -166,20 +166,26 @@ protected:
 
 // Saving the screen over an earlier picture on a disk with no room left: the teacher
 // gets the error box, the earlier picture stays byte for byte and no temporary file is
-// left behind. With room again the same save writes the whole picture.
+// left behind. With room again the same save writes the whole picture. A plain screen
+// makes a PNG small enough to be written only when the file is closed.
 TEST_F(WriteFaultTest, SavingTheScreenOnAFullDiskKeepsTheEarlierPicture)
 {
     SmallDisk disk;
     if (!disk.mounted())
         GTEST_SKIP() << disk.why();
-    makeForm();
     struct Case {
         const char *name;
         const char *format;
+        bool plain;
     };
-    const Case cases[] = {{"lesson.png", "PNG"}, {"lesson.bmp", "BMP"}, {"LESSON.PNG", "PNG"}};
+    const Case cases[] = {
+        {"plain.png", "PNG", true}, {"lesson.png", "PNG", false}, {"lesson.bmp", "BMP", false}, {"LESSON.PNG", "PNG", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        TForm1::Options o = options();
+        if (c.plain)
+            o.background.fill(Qt::white);
+        makeForm(o);
         const QString target = disk.path() + QString::fromLatin1(c.name);
         const QByteArray earlier = QByteArray("an earlier lesson's picture ") + QByteArray(600, 'e');
         writeFile(target, earlier);
