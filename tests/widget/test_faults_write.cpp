@@ -427,38 +427,73 @@ TEST_F(WriteFaultTest, ASettingsFileThatIsALinkIsReplacedNotWrittenThrough)
 
 // ---- two copies on one data folder ----
 
-// Two copies of the program (one user on two displays) call from the same class by
-// turns: 16 calls of 8 students make two fair rounds, each student once in each, and
-// the history has every call.
+// Two copies of the program (one user on two displays) call from the same class, by
+// turns and both at once: 16 calls of 8 students make two fair rounds, each student
+// once in each, and the history has every call.
 TEST_F(WriteFaultTest, TwoCopiesOnOneDataFolderKeepOneFairRound)
 {
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
-    const QString d = data.path() + QLatin1Char('/');
-    ASSERT_TRUE(QDir().mkpath(d + "classdata"));
-    const QString list = d + "classdata/kq.txt";
-    writeFile(list, classList(8));
-    ListFile::Lines lines;
-    QString message;
-    ASSERT_EQ(ListFile::load(list, lines, message), ListFile::LoadResult::Ok);
-    SeededRandom randomA(1), randomB(2);
-    QStringList warnings;
-    const auto now = [] { return QDateTime(QDate(2026, 3, 2), QTime(9, 0)); };
-    const auto warn = [&warnings](const QString &w) { warnings << w; };
-    RollSession a(d, randomA, now, warn), b(d, randomB, now, warn);
-    std::vector<std::set<std::size_t>> rounds(3);
-    for (int i = 0; i < 16; ++i) {
-        RollSession &s = i % 2 ? b : a;
-        const std::size_t line = s.call(list, lines);
-        ASSERT_NE(line, RollSession::NoLine);
-        ASSERT_TRUE(s.round() == 1 || s.round() == 2) << s.round();
-        EXPECT_TRUE(rounds[std::size_t(s.round())].insert(line).second)
-            << "line " << line << " called twice in round " << s.round() << " (call " << i + 1 << ")";
+    struct Call {
+        int round;
+        std::size_t line;
+    };
+    struct Case {
+        const char *what;
+        bool together; // each copy in a thread of its own, calling as fast as it can
+    };
+    const Case cases[] = {{"by turns", false}, {"at the same time", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir data;
+        ASSERT_TRUE(data.isValid());
+        const QString d = data.path() + QLatin1Char('/');
+        ASSERT_TRUE(QDir().mkpath(d + "classdata"));
+        const QString list = d + "classdata/kq.txt";
+        writeFile(list, classList(8));
+        ListFile::Lines lines;
+        QString message;
+        ASSERT_EQ(ListFile::load(list, lines, message), ListFile::LoadResult::Ok);
+        SeededRandom randomA(1), randomB(2);
+        std::mutex m;
+        QStringList warnings;
+        std::vector<Call> calls;
+        const auto now = [] { return QDateTime(QDate(2026, 3, 2), QTime(9, 0)); };
+        const auto warn = [&](const QString &w) {
+            std::lock_guard<std::mutex> lock(m);
+            warnings << w;
+        };
+        RollSession a(d, randomA, now, warn), b(d, randomB, now, warn);
+        const auto callWith = [&](RollSession &s) {
+            const std::size_t line = s.call(list, lines);
+            std::lock_guard<std::mutex> lock(m);
+            calls.push_back({s.round(), line});
+        };
+        testing::internal::CaptureStderr();
+        if (c.together) {
+            std::thread other([&] {
+                for (int i = 0; i < 8; ++i)
+                    callWith(b);
+            });
+            for (int i = 0; i < 8; ++i)
+                callWith(a);
+            other.join();
+        } else {
+            for (int i = 0; i < 16; ++i)
+                callWith(i % 2 ? b : a);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        std::vector<std::set<std::size_t>> rounds(3);
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const Call &call = calls[i];
+            ASSERT_NE(call.line, RollSession::NoLine);
+            ASSERT_TRUE(call.round == 1 || call.round == 2) << call.round;
+            EXPECT_TRUE(rounds[std::size_t(call.round)].insert(call.line).second)
+                << "line " << call.line << " called twice in round " << call.round << " (answer " << i + 1 << ")";
+        }
+        EXPECT_EQ(rounds[1].size(), 8u);
+        EXPECT_EQ(rounds[2].size(), 8u);
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(readAll(RollFiles::HistoryPath(d)).count("\r\n"), 17); // the header and every call
     }
-    EXPECT_EQ(rounds[1].size(), 8u);
-    EXPECT_EQ(rounds[2].size(), 8u);
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(readAll(RollFiles::HistoryPath(d)).count("\r\n"), 17); // the header and every call
 }
 
 } // namespace
