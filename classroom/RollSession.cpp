@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,16 +195,42 @@ namespace {
 // sharing a data folder (one user on two displays) take turns and neither undoes the
 // other's calls. A lock that cannot be had (a read-only folder, a copy that hangs)
 // is gone without: the roll call itself must never wait for long.
+// An advisory lock on a file of its own rather than QLockFile: the system lets go of
+// it when a copy dies, so nothing stale is ever left to judge, and the lock file is
+// opened without blocking (QLockFile reads a lock it finds with a blocking open, so a
+// pipe put there would hold the window).
 class StateLock {
 public:
-    explicit StateLock(const QString &statePath) : m_lock(statePath + QStringLiteral(".lock"))
+    explicit StateLock(const QString &statePath)
     {
         QDir().mkpath(QFileInfo(statePath).absolutePath());
-        m_lock.tryLock(2000);
+        m_fd = ::open(QFile::encodeName(statePath + QStringLiteral(".lock")).constData(),
+                      O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
+        struct stat st;
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (m_fd < 0)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() > 2000)
+                return;
+            QThread::msleep(2);
+        }
     }
+    ~StateLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // lets go of the lock
+    }
+    StateLock(const StateLock &) = delete;
+    StateLock &operator=(const StateLock &) = delete;
 
 private:
-    QLockFile m_lock;
+    int m_fd = -1;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryFile>
 
@@ -18,14 +19,19 @@ namespace SettingsFile {
 
 namespace {
 
-// A temporary file of this program's own holding `bytes`, or null when none can be made.
-std::unique_ptr<QTemporaryFile> copyWith(const QByteArray &bytes)
+// A temporary file of this program's own holding `bytes`, or null when none can be
+// made: in the temporary folder, or beside the settings file when that one is full.
+std::unique_ptr<QTemporaryFile> copyWith(const QString &path, const QByteArray &bytes)
 {
-    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quorvel-settings-XXXXXX.ini"));
-    if (!copy->open() || copy->write(bytes) != bytes.size() || !copy->flush())
-        return nullptr;
-    copy->close();
-    return copy;
+    for (const QString &where : {QDir::tempPath() + QStringLiteral("/quorvel-settings-XXXXXX.ini"),
+                                 QFileInfo(path).absolutePath() + QStringLiteral("/.quorvel-settings-XXXXXX.ini")}) {
+        auto copy = std::make_unique<QTemporaryFile>(where);
+        if (copy->open() && copy->write(bytes) == bytes.size() && copy->flush()) {
+            copy->close();
+            return copy;
+        }
+    }
+    return nullptr;
 }
 
 // QSettings reads a file when it is first asked for something, and only then knows
@@ -44,7 +50,7 @@ QVariant value(const QString &path, const QString &key)
     QByteArray bytes;
     if (readRegularFile(path, MaxBytes, bytes) != ReadResult::Ok)
         return QVariant();
-    const std::unique_ptr<QTemporaryFile> copy = copyWith(bytes);
+    const std::unique_ptr<QTemporaryFile> copy = copyWith(path, bytes);
     if (!copy)
         return QVariant();
     const QSettings settings(copy->fileName(), QSettings::IniFormat);
@@ -65,9 +71,9 @@ bool setValue(const QString &path, const QString &key, const QVariant &value, QS
     // read of a file name.
     if (readRegularFile(path, MaxBytes, bytes) != ReadResult::Ok)
         bytes.clear();
-    std::unique_ptr<QTemporaryFile> copy = copyWith(bytes);
+    std::unique_ptr<QTemporaryFile> copy = copyWith(path, bytes);
     if (copy && !bytes.isEmpty() && !readable(copy->fileName()))
-        copy = copyWith(QByteArray());
+        copy = copyWith(path, QByteArray());
     if (!copy)
         return failed(EIO);
     {
