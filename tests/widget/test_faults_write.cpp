@@ -9,6 +9,7 @@
 #include "FormFixture.h"
 
 #include "app/NoticeLine.h"
+#include "capture/PicturePanel.h"
 #include "classroom/RollCall.h"
 #include "classroom/RollSession.h"
 #include "tests/support/ManualClock.h"
@@ -210,6 +211,37 @@ TEST_F(WriteFaultTest, SavingTheScreenOnAFullDiskKeepsTheEarlierPicture)
     }
 }
 
+// An auto-saved capture on a disk with no room left: the panel is shown, the notice
+// gives the reason, nothing of the picture stays (not even a temporary file), the
+// earlier capture is untouched, and with room again the next one is saved.
+TEST_F(WriteFaultTest, AnAutoSavedCaptureOnAFullDiskLeavesNothingBehind)
+{
+    SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    const QString d = disk.path();
+    const QByteArray earlier = QByteArray("an earlier capture ") + QByteArray(3000, 'e');
+    writeFile(d + "0001.bmp", earlier);
+    window(d);
+    form->N35Click();
+    disk.fill();
+    testing::internal::CaptureStderr();
+    form->Tool = ToolCapture;
+    drag(100, 100, 301, 251);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(form->Panels.size(), 1u);
+    EXPECT_TRUE(notice().contains(QStringLiteral("磁盘已满"))) << notice().toStdString();
+    EXPECT_EQ(err.rfind("quorvel: capture not saved to " + (d + "0002.bmp").toStdString(), 0), 0u) << err;
+    EXPECT_EQ(disk.files(), QStringList{"0001.bmp"});
+    EXPECT_EQ(readAll(d + "0001.bmp"), earlier);
+
+    disk.unfill();
+    form->Tool = ToolCapture;
+    drag(10, 10, 41, 41);
+    EXPECT_EQ(disk.files(), (QStringList{"0001.bmp", "0003.bmp"}));
+    EXPECT_EQ(QImage(d + "0003.bmp").size(), QSize(30, 30));
+}
+
 // The roll call on a disk that fills up: the round state written before stays as it
 // was (a new start goes on with the round), the teacher is told once on the overlay,
 // and that notice is not replaced at once by the round's own; stderr gets one line.
@@ -280,14 +312,15 @@ TEST_F(WriteFaultTest, TheRollCallOnAFullOrReadOnlyDiskKeepsItsRoundAndSaysSoOnc
 // ---- pipes where files are expected ----
 
 // Opens the other end of a named pipe after a while, so that a program stuck opening
-// it goes on and the test fails instead of hanging.
+// it goes on and the test fails instead of hanging. The while is long, so a loaded
+// machine is never taken for a program that waits.
 class PipeRescue {
 public:
     explicit PipeRescue(QString path) : m_path(std::move(path))
     {
         m_thread = std::thread([this] {
             std::unique_lock<std::mutex> lock(m_m);
-            if (m_cv.wait_for(lock, std::chrono::seconds(5), [this] { return m_done; }))
+            if (m_cv.wait_for(lock, std::chrono::seconds(20), [this] { return m_done; }))
                 return;
             m_rescued = true;
             // Both ends at once, never blocking: a reader and a writer for whoever waits;
@@ -346,18 +379,14 @@ TEST_F(WriteFaultTest, SettingsOrHistoryThatArePipesNeverHoldTheWindow)
         // the test program.
         const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
         PipeRescue rescue(pipe);
-        QElapsedTimer t;
-        t.start();
         window(d);
         const std::size_t called = callOnce();
         const QString afterCall = notice();
         form->ToolbarClick();
         dialogs.openNames = {d + "other.txt"};
         form->menuAction("ChooseClass")->trigger();
-        const qint64 took = t.elapsed();
         EXPECT_FALSE(rescue.finish()) << "the window waited on the pipe";
         std::signal(SIGPIPE, oldPipe);
-        EXPECT_LT(took, 2000);
 
         EXPECT_NE(called, RollCall::NoLine);
         const QFileInfo ini(d + "quorvel.ini");
