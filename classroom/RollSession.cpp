@@ -117,13 +117,13 @@ bool AppendHistory(const QString &path, const QDateTime &when, const QString &li
         error = QStringLiteral("无法写入“%1”：%2").arg(QDir::toNativeSeparators(path), systemErrorText(e));
         return false;
     };
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // Opened without blocking and checked once open: a named pipe or a device there
-    // would otherwise hold the window until something reads it.
     const auto notAFile = [&] {
         error = QStringLiteral("无法写入“%1”：这不是普通文件").arg(QDir::toNativeSeparators(path));
         return false;
     };
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Opened without blocking and checked once open: a named pipe or a device there
+    // would otherwise hold the window until something reads it.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
                           0666);
     // A pipe nobody reads refuses a writer that will not wait.
