@@ -216,7 +216,7 @@ public:
         QElapsedTimer waited;
         waited.start();
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() > 2000)
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() > 5000)
                 return;
             QThread::msleep(2);
         }
