@@ -1,9 +1,14 @@
 // Choosing and preparing the data folder.
 #include "DataDir.h"
 
+#include "platform/SaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 QString withSlash(const QString &dir)
@@ -49,8 +54,22 @@ bool prepareDataDir(const QString &dataDir, const QString &sampleDir, QString &e
         error = QStringLiteral("cannot create %1").arg(classdata);
         return false;
     }
+    // Each sample through the one atomic write, under a name that must be free: a full
+    // disk leaves no half list, and nothing the teacher made meanwhile is replaced.
     const QDir samples(sampleDir);
-    for (const QString &name : samples.entryList({QStringLiteral("*.txt")}, QDir::Files))
-        QFile::copy(samples.filePath(name), classdata + QLatin1Char('/') + name);
-    return true;
+    bool ok = true;
+    for (const QString &name : samples.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        const QString target = classdata + QLatin1Char('/') + name;
+        QByteArray bytes;
+        int e = 0;
+        if (readRegularFile(samples.filePath(name), 64 * 1024 * 1024, bytes, &e) != ReadResult::Ok)
+            continue; // a sample that is not there to copy is not the teacher's loss
+        e = saveFileAtomically(target, bytes, SaveMode::NewName);
+        if (e && e != EEXIST && ok) {
+            error = QStringLiteral("cannot copy the sample list to %1: %2")
+                        .arg(target, QString::fromLocal8Bit(std::strerror(e)));
+            ok = false;
+        }
+    }
+    return ok;
 }

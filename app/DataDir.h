@@ -21,5 +21,6 @@ QString installedSampleDir(const QString &programDir);
 
 // Creates `dataDir` if needed and, when it has no classdata folder yet, copies the
 // sample class lists from `sampleDir` into it once. Returns false (with `error` set)
-// when the folder cannot be made; a missing sample is not an error.
+// when the folder cannot be made or a sample cannot be written whole (none is left
+// half-written); a missing sample is not an error.
 bool prepareDataDir(const QString &dataDir, const QString &sampleDir, QString &error);

@@ -2,14 +2,16 @@
 // handle, collapsing, and the settings file that remembers the side and the choice to show it.
 #include "Toolbar.h"
 
+#include "platform/SettingsFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSettings>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 const ToolbarEntry kToolbarTable[] = {
@@ -43,20 +45,20 @@ namespace {
 
 // Keeps one choice in the settings file. A file that cannot be read as settings holds
 // nothing worth keeping: it is replaced by a fresh one, so later choices are kept again.
+// The toolbar goes on as the teacher left it whether or not that could be saved; a
+// failure is said on stderr once, not at every move of the toolbar.
 void writeSetting(const QString &path, const QString &key, const QVariant &value)
 {
     if (path.isEmpty())
         return;
-    {
-        QSettings check(path, QSettings::IniFormat);
-        if (check.status() == QSettings::NoError) {
-            check.setValue(key, value);
-            return;
-        }
+    static bool told = false;
+    QString error;
+    if (SettingsFile::setValue(path, key, value, error))
+        told = false;
+    else if (!told) {
+        told = true;
+        std::fprintf(stderr, "quorvel: %s\n", error.toLocal8Bit().constData());
     }
-    QFile::remove(path);
-    QSettings fresh(path, QSettings::IniFormat);
-    fresh.setValue(key, value);
 }
 
 int rowsFor(int columns)
@@ -486,12 +488,9 @@ void Toolbar::mouseReleaseEvent(QMouseEvent *e)
 
 std::optional<bool> Toolbar::savedShown(const QString &settingsPath)
 {
-    if (settingsPath.isEmpty() || !QFileInfo(settingsPath).isFile())
+    if (settingsPath.isEmpty())
         return std::nullopt;
-    QSettings settings(settingsPath, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
-        return std::nullopt;
-    const QString value = settings.value(QStringLiteral("toolbar/shown")).toString();
+    const QString value = SettingsFile::value(settingsPath, QStringLiteral("toolbar/shown")).toString();
     if (value == QLatin1String("true"))
         return true;
     if (value == QLatin1String("false"))
@@ -506,12 +505,9 @@ void Toolbar::saveShown(const QString &settingsPath, bool shown)
 
 std::optional<Toolbar::Side> Toolbar::savedSide(const QString &settingsPath)
 {
-    if (settingsPath.isEmpty() || !QFileInfo(settingsPath).isFile())
+    if (settingsPath.isEmpty())
         return std::nullopt;
-    QSettings settings(settingsPath, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
-        return std::nullopt;
-    const QString value = settings.value(QStringLiteral("toolbar/side")).toString();
+    const QString value = SettingsFile::value(settingsPath, QStringLiteral("toolbar/side")).toString();
     if (value == QLatin1String("left"))
         return Left;
     if (value == QLatin1String("right"))

@@ -108,6 +108,9 @@ int main(int argc, char **argv)
     // A server that goes away turns writes to its socket into errors the display-loss
     // path reports, not a silent death by SIGPIPE (the grab thread may be writing then).
     std::signal(SIGPIPE, SIG_IGN);
+    // A file-size limit (ulimit -f) makes a write that passes it fail with EFBIG, which
+    // every save reports, instead of ending the program with the ink unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     choosePlatform();
     // Until the window is up, shared-memory segments exist that are not yet marked for
     // removal (the toolkit's own probe among them); a signal that ended the program

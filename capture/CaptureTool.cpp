@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include "platform/SaveFile.h"
 #include "platform/SystemError.h"
 
 #include <QBuffer>
@@ -17,8 +18,6 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace CaptureGeometry;
 using namespace CaptureTool;
@@ -118,30 +117,13 @@ SavedCapture saveNumbered(const QString &dir, int last, const QImage &picture)
     for (;;) {
         result.number = nextFreeNumber(result.number, taken);
         result.fileName = dir + captureFileName(result.number);
-        // O_EXCL refuses a name that appeared since the look, links included, so
-        // nothing is ever replaced.
-        const int fd = ::open(QFile::encodeName(result.fileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                              0644);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            result.error = systemErrorText(errno);
-            return result;
-        }
-        int error = 0;
-        for (qsizetype done = 0; done < bytes.size() && !error;) {
-            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                error = n < 0 ? errno : ENOSPC;
-            else
-                done += n;
-        }
-        if (::close(fd) != 0 && !error)
-            error = errno;
+        // A name that appeared since the look, links included, is never replaced: the
+        // next number is tried. A failed write leaves nothing, so it never blocks its
+        // number with half a picture.
+        const int error = saveFileAtomically(result.fileName, bytes, SaveMode::NewName);
+        if (error == EEXIST)
+            continue;
         if (error) {
-            ::unlink(QFile::encodeName(result.fileName).constData()); // a half-written file would only block its number
             result.error = systemErrorText(error);
             return result;
         }

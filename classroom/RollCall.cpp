@@ -179,7 +179,9 @@ void RollCall::begin(Host &form, const QString &path, ListFile::Lines lines)
         return;
     }
     m_called = called;
-    notify(QStringLiteral("随机提问：%1，第 %2 轮").arg(QFileInfo(path).fileName()).arg(rounds.round()));
+    // A notice that the call could not be saved stays up instead of this one.
+    if (!rounds.toldJustNow())
+        notify(QStringLiteral("随机提问：%1，第 %2 轮").arg(QFileInfo(path).fileName()).arg(rounds.round()));
 
     // The names up to the called one, as they come in the list; a long list gives an
     // even selection of them so the flash stays short.
@@ -332,8 +334,9 @@ void RollCall::askAbsent(Host &form, const QString &path, const ListFile::Lines 
     marks.resize(students.size(), false);
     rounds.setAbsent(path, lines, marks);
     const auto absent = std::count(marks.begin(), marks.end(), true);
-    notify(absent == 0 ? QStringLiteral("全部出席")
-                       : QStringLiteral("今天缺席 %1 人，随机提问不会叫到他们").arg(absent));
+    if (!rounds.toldJustNow())
+        notify(absent == 0 ? QStringLiteral("全部出席")
+                           : QStringLiteral("今天缺席 %1 人，随机提问不会叫到他们").arg(absent));
 }
 
 void RollCall::restartRound(Host &form)
@@ -342,7 +345,9 @@ void RollCall::restartRound(Host &form)
     withClass(form, QStringLiteral("RestartRound"), [this, &form](const QString &path, ListFile::Lines lines) {
         if (CallableLineCount(lines) == 0)
             return;
-        const int round = session(form).restartRound(path, lines);
-        notify(QStringLiteral("%1：第 %2 轮开始，每人都可能被叫到").arg(QFileInfo(path).fileName()).arg(round));
+        RollSession &rounds = session(form);
+        const int round = rounds.restartRound(path, lines);
+        if (!rounds.toldJustNow())
+            notify(QStringLiteral("%1：第 %2 轮开始，每人都可能被叫到").arg(QFileInfo(path).fileName()).arg(round));
     });
 }

@@ -2,12 +2,23 @@
 // keeps them in step with the calls.
 #include "RollSession.h"
 
+#include "platform/SaveFile.h"
+#include "platform/SettingsFile.h"
+#include "platform/SystemError.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QSettings>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace RollFiles {
 
@@ -27,13 +38,7 @@ QString SettingsPath(const QString &dataDir)
 
 QString ChosenClassList(const QString &dataDir)
 {
-    const QString path = SettingsPath(dataDir);
-    if (!QFileInfo(path).isFile())
-        return QString();
-    QSettings settings(path, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
-        return QString();
-    return settings.value(kClassListKey).toString();
+    return SettingsFile::value(SettingsPath(dataDir), kClassListKey).toString();
 }
 
 QString ClassList(const QString &dataDir)
@@ -48,14 +53,7 @@ bool RememberClassList(const QString &dataDir, const QString &listPath, QString 
         error = QStringLiteral("无法建立文件夹“%1”").arg(dataDir);
         return false;
     }
-    QSettings settings(SettingsPath(dataDir), QSettings::IniFormat);
-    settings.setValue(kClassListKey, ListKey(listPath));
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        error = QStringLiteral("无法写入设置文件“%1”").arg(SettingsPath(dataDir));
-        return false;
-    }
-    return true;
+    return SettingsFile::setValue(SettingsPath(dataDir), kClassListKey, ListKey(listPath), error);
 }
 
 QString ListKey(const QString &listPath)
@@ -72,14 +70,9 @@ QString StatePath(const QString &dataDir, const QString &listPath)
 
 QByteArray ReadState(const QString &path)
 {
-    // Only a regular file is opened: a named pipe would wait for a writer.
-    if (!QFileInfo(path).isFile())
-        return QByteArray();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const QByteArray bytes = file.read(ListFile::MaxBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > ListFile::MaxBytes)
+    // Only a regular file is read: a named pipe would wait for a writer.
+    QByteArray bytes;
+    if (readRegularFile(path, ListFile::MaxBytes, bytes) != ReadResult::Ok)
         return QByteArray();
     return bytes;
 }
@@ -91,16 +84,12 @@ bool WriteState(const QString &path, const QByteArray &bytes, QString &error)
         error = QStringLiteral("无法建立文件夹“%1”").arg(info.absolutePath());
         return false;
     }
-    if (info.isSymLink() || (info.exists() && !info.isFile()) || (info.isFile() && !info.isWritable())) {
-        if (info.isDir() && !info.isSymLink())
-            QDir().rmdir(path); // only when empty: nothing of anyone's is deleted
-        else
-            QFile::remove(path);
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("无法写入“%1”：%2").arg(path, file.errorString());
-        file.cancelWriting();
+    // A link, a pipe or a file we may not write is replaced by the rename itself; a
+    // folder only when empty, so nothing of anyone's is deleted.
+    if (info.isDir() && !info.isSymLink())
+        QDir().rmdir(path);
+    if (const int e = saveFileAtomically(path, bytes, SaveMode::ReplaceName)) {
+        error = QStringLiteral("无法写入“%1”：%2").arg(QDir::toNativeSeparators(path), systemErrorText(e));
         return false;
     }
     return true;
@@ -124,28 +113,67 @@ QString CsvField(const QString &field)
 bool AppendHistory(const QString &path, const QDateTime &when, const QString &listPath, const QString &name,
                    int round, QString &error)
 {
-    const QFileInfo info(path);
-    QDir().mkpath(info.absolutePath());
-    QFile file(path);
-    // Unbuffered, so the whole line goes out in one write and reaches the system
-    // before this returns: a crash later loses nothing of it.
-    if (info.isDir() || !file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        error = QStringLiteral("无法打开“%1”：%2").arg(path, file.errorString());
+    const auto failed = [&](int e) {
+        error = QStringLiteral("无法写入“%1”：%2").arg(QDir::toNativeSeparators(path), systemErrorText(e));
         return false;
-    }
-    const qint64 before = file.size();
+    };
+    const auto notAFile = [&] {
+        error = QStringLiteral("无法写入“%1”：这不是普通文件").arg(QDir::toNativeSeparators(path));
+        return false;
+    };
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Opened without blocking and checked once open: a named pipe or a device there
+    // would otherwise hold the window until something reads it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+                          0666);
+    // A pipe nobody reads refuses a writer that will not wait.
+    if (fd < 0 && errno == ENXIO)
+        return notAFile();
+    if (fd < 0)
+        return failed(errno);
+    struct Closer {
+        int fd;
+        ~Closer()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return failed(errno);
+    if (!S_ISREG(st.st_mode))
+        return notAFile();
+    const off_t before = st.st_size;
     QByteArray bytes;
     if (before == 0)
         bytes = QByteArray("\xEF\xBB\xBF") + QStringLiteral("日期时间,班级文件,姓名,轮次\r\n").toUtf8();
     const QStringList fields = {when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), CsvField(ListKey(listPath)),
                                 CsvField(name), QString::number(round)};
     bytes += fields.join(QLatin1Char(',')).toUtf8() + "\r\n";
-    if (file.write(bytes) != bytes.size()) {
-        error = QStringLiteral("无法写入“%1”：%2").arg(path, file.errorString());
-        // A line cut off by a full disk would run into the next one.
-        file.resize(before);
-        return false;
+    // The whole line in one write, synced before this returns: a crash later loses
+    // nothing of it. A line cut off (a full disk, a size limit) is cut back, since it
+    // would run into the next one.
+    int e = 0;
+    for (qsizetype done = 0; done < bytes.size() && !e;) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            e = n < 0 ? errno : ENOSPC;
+        else
+            done += n;
     }
+    if (!e && ::fdatasync(fd) != 0)
+        e = errno;
+    if (e) {
+        const int cutBack = ::ftruncate(fd, before);
+        static_cast<void>(cutBack); // if even that fails, the reason to give is still the write's
+        return failed(e);
+    }
+    closer.fd = -1;
+    if (::close(fd) != 0)
+        return failed(errno);
     return true;
 }
 
@@ -161,53 +189,133 @@ ClassStudents::ClassStudents(const ListFile::Lines &list)
     }
 }
 
+namespace {
+
+// Held around each read-modify-write of a list's state, so two copies of the program
+// sharing a data folder (one user on two displays) take turns and neither undoes the
+// other's calls. A lock that cannot be had (a read-only folder, a copy that hangs)
+// is gone without: the roll call itself must never wait for long.
+// An advisory lock on a file of its own rather than QLockFile: the system lets go of
+// it when a copy dies, so nothing stale is ever left to judge, and the lock file is
+// opened without blocking (QLockFile reads a lock it finds with a blocking open, so a
+// pipe put there would hold the window).
+class StateLock {
+public:
+    explicit StateLock(const QString &statePath)
+    {
+        QDir().mkpath(QFileInfo(statePath).absolutePath());
+        m_fd = ::open(QFile::encodeName(statePath + QStringLiteral(".lock")).constData(),
+                      O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
+        struct stat st;
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (m_fd < 0)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() > 5000)
+                return;
+            QThread::msleep(2);
+        }
+    }
+    ~StateLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // lets go of the lock
+    }
+    StateLock(const StateLock &) = delete;
+    StateLock &operator=(const StateLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
 RollSession::RollSession(QString dataDir, RandomSource &random, Now now, Warn warn)
     : m_dataDir(std::move(dataDir)), m_random(random), m_now(std::move(now)), m_warn(std::move(warn))
 {
 }
 
-RollBook RollSession::book(const QString &listPath, const ClassStudents &students)
+void RollSession::refresh(const QString &listPath)
 {
     const QString key = RollFiles::ListKey(listPath);
+    const QByteArray bytes = RollFiles::ReadState(RollFiles::StatePath(m_dataDir, key));
     if (key != m_listKey) {
         m_listKey = key;
+        m_seen = bytes;
         // A missing, unreadable or corrupt state starts the list afresh.
-        RollState::fromJson(RollFiles::ReadState(RollFiles::StatePath(m_dataDir, key)), key, m_state);
+        RollState::fromJson(bytes, key, m_state);
+        return;
     }
+    // The file as this copy last read or wrote it holds nothing new (and less than
+    // memory while writes fail); only another copy's change is taken over, and only
+    // when it can be read.
+    if (bytes == m_seen)
+        return;
+    m_seen = bytes;
+    RollState theirs;
+    if (RollState::fromJson(bytes, key, theirs))
+        m_state = std::move(theirs);
+}
+
+RollBook RollSession::book(const QString &listPath, const ClassStudents &students)
+{
+    refresh(listPath);
     RollBook book(StudentKeys(students.items));
     book.restore(m_state);
     return book;
+}
+
+bool RollSession::saveState(QString &error)
+{
+    const QByteArray bytes = m_state.toJson(m_listKey);
+    if (!RollFiles::WriteState(RollFiles::StatePath(m_dataDir, m_listKey), bytes, error))
+        return false;
+    m_seen = bytes;
+    return true;
 }
 
 void RollSession::keep(const RollBook &book)
 {
     m_state = book.state();
     QString error;
-    wrote(RollFiles::WriteState(RollFiles::StatePath(m_dataDir, m_listKey), m_state.toJson(m_listKey), error), error);
+    const bool ok = saveState(error);
+    wrote(ok, error);
 }
 
 void RollSession::wrote(bool ok, const QString &error)
 {
+    m_toldJustNow = false;
     if (ok) {
         m_failing = false;
         return;
     }
     // Told once; the roll call goes on from what it holds in memory.
-    if (!m_failing && m_warn)
-        m_warn(QStringLiteral("点名记录没能保存（%1）。点名照常进行。").arg(error));
+    if (m_failing)
+        return;
     m_failing = true;
+    m_toldJustNow = true;
+    std::fprintf(stderr, "quorvel: roll call not saved: %s\n", error.toLocal8Bit().constData());
+    if (m_warn)
+        m_warn(QStringLiteral("点名记录没能保存（%1）。点名照常进行。").arg(error));
 }
 
 std::size_t RollSession::call(const QString &listPath, const ListFile::Lines &list)
 {
+    m_toldJustNow = false;
     const ClassStudents students(list);
+    const StateLock lock(RollFiles::StatePath(m_dataDir, listPath));
     RollBook b = book(listPath, students);
     const std::size_t k = b.pick(m_random, m_now().date());
     if (k == RollBook::NoStudent)
         return NoLine;
     m_state = b.state();
     QString error;
-    bool ok = RollFiles::WriteState(RollFiles::StatePath(m_dataDir, m_listKey), m_state.toJson(m_listKey), error);
+    bool ok = saveState(error);
     const QStringList &items = students.items[k];
     QString historyError;
     if (!RollFiles::AppendHistory(RollFiles::HistoryPath(m_dataDir), m_now(), listPath,
@@ -232,6 +340,7 @@ std::vector<bool> RollSession::absentMarks(const QString &listPath, const ListFi
 
 void RollSession::setAbsent(const QString &listPath, const ListFile::Lines &list, const std::vector<bool> &marks)
 {
+    const StateLock lock(RollFiles::StatePath(m_dataDir, listPath));
     RollBook b = book(listPath, ClassStudents(list));
     b.setAbsent(marks, m_now().date());
     keep(b);
@@ -239,6 +348,7 @@ void RollSession::setAbsent(const QString &listPath, const ListFile::Lines &list
 
 int RollSession::restartRound(const QString &listPath, const ListFile::Lines &list)
 {
+    const StateLock lock(RollFiles::StatePath(m_dataDir, listPath));
     RollBook b = book(listPath, ClassStudents(list));
     b.newRound();
     keep(b);

@@ -34,8 +34,8 @@ QString StatePath(const QString &dataDir, const QString &listPath);
 // Reads a state file; anything unreadable gives an empty result, never an error.
 QByteArray ReadState(const QString &path);
 // Replaces the state file atomically (a complete new file or the old one). Whatever
-// is in the way there (a folder left empty, a file we may not replace, a broken
-// link) is cleared first, since the file is ours.
+// is in the way there (a folder left empty, a file we may not replace, a link, a
+// pipe) is replaced, never written through, since the name is ours.
 bool WriteState(const QString &path, const QByteArray &bytes, QString &error);
 
 // The history of calls: classdata/history.csv under the data folder.
@@ -45,7 +45,8 @@ QString HistoryPath(const QString &dataDir);
 QString CsvField(const QString &field);
 // Appends one line (date and time, class file, name, round) in a single write; a new
 // or empty file gets the UTF-8 byte-order mark and the header first. A write that
-// fails is cut off again, so the file never keeps half a line.
+// fails is cut off again, so the file never keeps half a line; anything but a regular
+// file there (a named pipe, a device) is refused without waiting on it.
 bool AppendHistory(const QString &path, const QDateTime &when, const QString &listPath, const QString &name,
                    int round, QString &error);
 
@@ -61,7 +62,9 @@ struct ClassStudents {
 };
 
 // The rounds of the class lists used in one run, written through to the data folder
-// after every change. A list's state is read once, when the list is first used.
+// after every change. A list's state is read when the list is first used and again
+// whenever another copy of the program sharing the data folder has changed it; each
+// change is made under a lock on the list's state, so both copies keep one round.
 class RollSession {
 public:
     static constexpr std::size_t NoLine = std::size_t(-1);
@@ -78,6 +81,9 @@ public:
     std::size_t call(const QString &listPath, const ListFile::Lines &list);
     // The round of the last call or restart.
     int round() const { return m_state.round; }
+    // Whether the last call, change or restart could not be saved and the teacher was
+    // told so just now (that notice then should not be replaced at once).
+    bool toldJustNow() const { return m_toldJustNow; }
     std::size_t calledCount(const QString &listPath, const ListFile::Lines &list);
 
     std::vector<bool> absentMarks(const QString &listPath, const ListFile::Lines &list);
@@ -86,7 +92,9 @@ public:
     int restartRound(const QString &listPath, const ListFile::Lines &list);
 
 private:
+    void refresh(const QString &listPath);
     RollBook book(const QString &listPath, const ClassStudents &students);
+    bool saveState(QString &error);
     void keep(const RollBook &book);
     void wrote(bool ok, const QString &error);
 
@@ -96,5 +104,7 @@ private:
     Warn m_warn;
     QString m_listKey; // the list whose state m_state holds
     RollState m_state;
+    QByteArray m_seen;      // the state file's bytes as this copy last read or wrote them
     bool m_failing = false; // a write failed and the teacher has been told
+    bool m_toldJustNow = false;
 };

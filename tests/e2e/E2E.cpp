@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -136,6 +137,15 @@ void E2E::start(const std::vector<std::string> &args)
             dup2(fd, 1);
         }
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+        if (fileSizeLimit >= 0) {
+            // As a shell's ulimit leaves it: the signal at its default, so only the
+            // program's own handling of it stands between a big write and its end.
+            signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = rlim_t(fileSizeLimit);
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         for (const std::string &e : extraEnv) {
             const auto eq = e.find('=');
             if (eq != std::string::npos)

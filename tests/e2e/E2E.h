@@ -37,6 +37,9 @@ protected:
     QString dataDir() const { return m_dataDir; }
     // "NAME=value" entries set in the program's environment by the next start().
     std::vector<std::string> extraEnv;
+    // A limit on the size of the files the program writes (ulimit -f), in bytes, set
+    // by the next start(); negative for none.
+    long long fileSizeLimit = -1;
     QString stderrText() const;
 
     void moveTo(int x, int y);

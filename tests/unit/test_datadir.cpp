@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <utility>
+
 namespace {
 
 TEST(DataDir, ChoiceByLayoutEnvironmentAndOption)
@@ -55,6 +59,35 @@ TEST(DataDir, SamplesAreCopiedOnceAndNeverOverATeachersFiles)
     blocker.close();
     EXPECT_FALSE(prepareDataDir(tmp.path() + "/file/quorvel/", samples, error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A sample list that cannot be written whole (here past a file-size limit, as on a
+// full disk) is reported and leaves no half list behind; the one that fits is copied.
+TEST(DataDir, ASampleThatDoesNotFitLeavesNoHalfList)
+{
+    QTemporaryDir tmp;
+    const QString samples = tmp.path() + "/samples";
+    QDir().mkpath(samples);
+    const QByteArray small = "姓名\n张三\n", large(64 * 1024, 'x');
+    for (const auto &[name, bytes] : {std::pair{"kq.txt", small}, std::pair{"import.txt", large}}) {
+        QFile f(samples + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    const QString data = tmp.path() + "/user/quorvel/";
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 16 * 1024;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+    QString error;
+    const bool ok = prepareDataDir(data, samples, error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error.contains(data + "classdata/import.txt")) << error.toStdString();
+    EXPECT_EQ(QDir(data + "classdata").entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"kq.txt"});
 }
 
 } // namespace
