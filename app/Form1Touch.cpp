@@ -6,6 +6,7 @@
 
 #include "capture/PicturePanel.h"
 #include "scene/Scene.h"
+#include "platform/SettingsFile.h"
 #include "touch/TouchClock.h"
 #include "touch/TouchGestures.h"
 
@@ -48,7 +49,7 @@ TouchPoint::State stateOf(QEventPoint::State state)
 
 QString TForm1::settingsPath() const
 {
-    return ExeDir.isEmpty() ? QString() : ExeDir + QStringLiteral("quorvel.ini");
+    return ExeDir.isEmpty() ? QString() : SettingsFile::pathFor(ExeDir);
 }
 
 void TForm1::setUpTouch(const Options &options)

@@ -5,6 +5,7 @@
 #include "platform/DisplayLoss.h"
 #include "platform/Screen.h"
 #include "platform/Screens.h"
+#include "platform/SettingsFile.h"
 #include "platform/SingleInstance.h"
 
 #include <QDir>
@@ -176,6 +177,11 @@ int main(int argc, char **argv)
     if (dataDir.isEmpty()) {
         QString error;
         if (!prepareDataDir(options.exeDir, installedSampleDir(programDir), error))
+            std::fprintf(stderr, "quorvel: %s\n", qPrintable(error));
+        // The installed program keeps its settings where desktops keep them; a build
+        // folder keeps them beside itself, as it keeps its data.
+        if (!installedSampleDir(programDir).isEmpty() &&
+            !SettingsFile::keepIn(options.exeDir, SettingsFile::desktopConfigFile(), error))
             std::fprintf(stderr, "quorvel: %s\n", qPrintable(error));
     }
     return Application::runToEnd([&]() -> int {

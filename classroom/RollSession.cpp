@@ -33,7 +33,7 @@ QString DefaultClassList(const QString &dataDir)
 
 QString SettingsPath(const QString &dataDir)
 {
-    return dataDir + QStringLiteral("quorvel.ini");
+    return SettingsFile::pathFor(dataDir);
 }
 
 QString ChosenClassList(const QString &dataDir)

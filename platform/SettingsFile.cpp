@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <map>
 #include <memory>
 
 namespace SettingsFile {
@@ -87,6 +89,67 @@ bool setValue(const QString &path, const QString &key, const QVariant &value, QS
         return failed(e ? e : EIO);
     if ((e = saveFileAtomically(path, bytes, SaveMode::ReplaceName)))
         return failed(e);
+    return true;
+}
+
+namespace {
+
+// Data folders whose settings live elsewhere, by the folder's path with its slash.
+std::map<QString, QString> &elsewhere()
+{
+    static std::map<QString, QString> places;
+    return places;
+}
+
+QString withSlash(QString dir)
+{
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+} // namespace
+
+QString pathFor(const QString &dataDir)
+{
+    const auto it = elsewhere().find(withSlash(dataDir));
+    return it != elsewhere().end() ? it->second : withSlash(dataDir) + QStringLiteral("quorvel.ini");
+}
+
+QString desktopConfigFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/quorvel/quorvel.ini");
+}
+
+bool keepIn(const QString &dataDir, const QString &configFile, QString &error)
+{
+    const QString old = withSlash(dataDir) + QStringLiteral("quorvel.ini");
+    if (!QDir().mkpath(QFileInfo(configFile).absolutePath())) {
+        error = QStringLiteral("无法创建设置文件夹“%1”").arg(QFileInfo(configFile).absolutePath());
+        return false;
+    }
+    const QFileInfo target(configFile);
+    if (!target.exists() && !target.isSymLink()) {
+        QByteArray bytes;
+        int errnum = 0;
+        switch (readRegularFile(old, MaxBytes, bytes, &errnum)) {
+        case ReadResult::Ok: {
+            const int failed = saveFileAtomically(configFile, bytes, SaveMode::ReplaceName);
+            if (failed != 0) {
+                error = QStringLiteral("设置没有移到“%1”：%2").arg(configFile, systemErrorText(failed));
+                return false;
+            }
+            QFile::remove(old);
+            break;
+        }
+        case ReadResult::Missing:
+            break;
+        default:
+            // Not a settings file of ours (a pipe, a folder, something huge): left alone.
+            break;
+        }
+    }
+    elsewhere()[withSlash(dataDir)] = configFile;
     return true;
 }
 
