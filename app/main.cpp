@@ -1,4 +1,5 @@
 // Program start: command line, display check, the application object and the overlay.
+#include "CommandLine.h"
 #include "DataDir.h"
 #include "Form1.h"
 #include "platform/Application.h"
@@ -24,30 +25,6 @@
 
 namespace {
 
-void usage(FILE *to)
-{
-    std::fprintf(to, "usage: quorvel [--data-dir DIR] [--screen NAME|N] [--list-screens] [--help] [--version]\n");
-}
-
-void help()
-{
-    std::printf("Usage: quorvel [OPTION]...\n"
-                "Draw over the screen for classroom teaching: a frozen snapshot of the\n"
-                "screen with a pen, shapes, boards, a magnifier and classroom aids, all\n"
-                "reached through the right-click menu.\n\n"
-                "  --data-dir DIR   keep class lists (DIR/classdata) and auto-saved\n"
-                "                   captures in DIR; by default they are kept beside\n"
-                "                   the program when it runs from its build folder, and\n"
-                "                   in ~/.local/share/quorvel when it is installed\n"
-                "  --screen NAME|N  cover this screen (a name from --list-screens, or\n"
-                "                   its number counted from 1); by default the screen\n"
-                "                   under the pointer\n"
-                "  --list-screens   print the screens' names, sizes and scales and exit\n"
-                "  --help           display this help and exit\n"
-                "  --version        output version information and exit\n\n"
-                "Report problems through the project's issue tracker.\n");
-}
-
 // The screen a later start names with --screen, or null.
 QScreen *screenNamedIn(const QStringList &args)
 {
@@ -64,47 +41,31 @@ QScreen *screenNamedIn(const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    QString dataDir;
-    QString screenName;
-    bool listScreens = false;
-    for (int i = 1; i < argc; ++i) {
-        const char *a = argv[i];
-        if (std::strcmp(a, "--help") == 0) {
-            help();
-            return 0;
-        }
-        if (std::strcmp(a, "--version") == 0) {
-            std::printf("quorvel %s\n"
-                        "License: MIT <https://opensource.org/licenses/MIT>.\n"
-                        "This is free software: you are free to change and redistribute it.\n"
-                        "There is NO WARRANTY, to the extent permitted by law.\n",
-                        QUORVEL_VERSION);
-            return 0;
-        }
-        if (std::strcmp(a, "--data-dir") == 0 && i + 1 < argc) {
-            dataDir = QString::fromLocal8Bit(argv[++i]);
-            continue;
-        }
-        if (std::strcmp(a, "--screen") == 0 && i + 1 < argc) {
-            screenName = QString::fromLocal8Bit(argv[++i]);
-            continue;
-        }
-        if (std::strncmp(a, "--screen=", 9) == 0) {
-            screenName = QString::fromLocal8Bit(a + 9);
-            continue;
-        }
-        if (std::strcmp(a, "--list-screens") == 0) {
-            listScreens = true;
-            continue;
-        }
-        if (std::strncmp(a, "--data-dir=", 11) == 0) {
-            dataDir = QString::fromLocal8Bit(a + 11);
-            continue;
-        }
-        std::fprintf(stderr, "quorvel: unrecognized option '%s'\n", a);
-        usage(stderr);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = parseCommandLine(arguments);
+    switch (line.outcome) {
+    case CommandLine::Help:
+        std::fputs(commandLineHelp().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Version:
+        std::printf("quorvel %s\n"
+                    "License: MIT <https://opensource.org/licenses/MIT>.\n"
+                    "This is free software: you are free to change and redistribute it.\n"
+                    "There is NO WARRANTY, to the extent permitted by law.\n",
+                    QUORVEL_VERSION);
+        return 0;
+    case CommandLine::Mistake:
+        std::fprintf(stderr, "quorvel: %s\n%s\n", line.mistake.toLocal8Bit().constData(),
+                     commandLineUsage().toLocal8Bit().constData());
         return 2;
+    case CommandLine::Run:
+        break;
     }
+    const QString dataDir = line.dataDir;
+    const QString screenName = line.screen;
+    const bool listScreens = line.listScreens;
 
     // A server that goes away turns writes to its socket into errors the display-loss
     // path reports, not a silent death by SIGPIPE (the grab thread may be writing then).

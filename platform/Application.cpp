@@ -2,6 +2,8 @@
 // teacher sees the message, and the next event is handled as usual.
 #include "Application.h"
 
+#include "Translation.h"
+
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -21,6 +23,9 @@ std::function<void(const QString &)> &reporter()
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     installQtTranslations(QLocale::system());
+    // Our own words: Chinese as written, English in any other session.
+    if (const QTranslator *ours = Translation::programTranslator())
+        installTranslator(const_cast<QTranslator *>(ours));
 }
 
 bool Application::installQtTranslations(const QLocale &locale)

@@ -52,6 +52,49 @@ TEST_F(Overlay, UnknownOptionIsAUsageError)
     EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
+namespace {
+
+// What a command prints to stdout and stderr together, and its exit status.
+std::pair<std::string, int> runQuiet(const std::string &cmd)
+{
+    FILE *p = popen((cmd + " 2>&1").c_str(), "r");
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    const int status = p ? pclose(p) : -1;
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+} // namespace
+
+TEST_F(Overlay, HelpAndMistakesSpeakTheSessionsLanguage)
+{
+    const std::string bin = QUORVEL_BINARY;
+    struct Case {
+        const char *env, *args;
+        int status;
+        const char *says;
+    } cases[] = {
+        {"LANG=zh_CN.UTF-8", "--help", 0, "用法：quorvel"},
+        {"LANG=zh_CN.UTF-8", "-h", 0, "显示此帮助"},
+        {"LANG=en_US.UTF-8", "--help", 0, "Usage: quorvel [OPTION]"},
+        {"LANG=en_US.UTF-8", "-h", 0, "display this help and exit"},
+        {"LANG=C", "--help", 0, "--data-dir DIR"},
+        {"LANG=zh_CN.UTF-8", "--screen", 2, "选项“--screen”后面缺少值"},
+        {"LANG=en_US.UTF-8", "--data-dir", 2, "option '--data-dir' needs a value"},
+        {"LANG=en_US.UTF-8", "--no-such-option", 2, "unrecognized option '--no-such-option'"},
+        {"LANG=zh_CN.UTF-8", "--no-such-option", 2, "不认识的选项“--no-such-option”"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.env) + " " + c.args);
+        const auto [out, status] = runQuiet(std::string("env -u LC_ALL -u LANGUAGE ") + c.env + " " + bin + " " + c.args);
+        EXPECT_EQ(status, c.status);
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
+}
+
 TEST_F(Overlay, NoDisplayIsOneClearLineAndStatusOne)
 {
     // Neither X nor Wayland: nothing set, or set to displays nobody serves, with and
