@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix and checks what lands there, how the installed
-# program chooses its data folder, and the Debian package built by CPack: its
-# contents, that it installs and goes again without leaving anything, that lintian
-# has nothing new to say about it, and that every place naming the version agrees.
+# program chooses its data folder, and that every place naming the version agrees.
+# The Debian package has tests of its own (test_package.sh).
 # usage: test_install.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -85,53 +84,4 @@ mkdir -p "$tmp/own"
 run_installed HOME="$home" XDG_DATA_HOME="$tmp/xdg2" -- --data-dir "$tmp/own"
 [ ! -e "$tmp/xdg2/quorvel" ] || fail "--data-dir did not win"
 
-# The Debian package.
-if command -v dpkg-deb >/dev/null; then
-  (cd "$build" && cpack -G DEB -B "$tmp/deb" >/dev/null) || fail "cpack"
-  deb=$(ls "$tmp"/deb/quorvel_*.deb)
-  dpkg-deb -f "$deb" Maintainer | grep -qx 'Quorvel project' || fail "maintainer"
-  deps=$(dpkg-deb -f "$deb" Depends)
-  for d in libqt6widgets6 qt6-qpa-plugins qt6-wayland fonts-wqy-microhei; do
-    echo "$deps" | grep -q "$d" || fail "package does not depend on $d"
-  done
-  dpkg-deb -f "$deb" Recommends | grep -q "xdg-desktop-portal-wlr" || fail "package does not recommend a portal back-end"
-  contents=$(dpkg-deb -c "$deb")
-  for f in ./usr/bin/quorvel ./usr/share/applications/org.quorvel.Quorvel.desktop \
-           ./usr/share/quorvel/classdata/kq.txt ./usr/share/fontconfig/conf.avail/65-quorvel-cjk.conf; do
-    echo "$contents" | grep -q " $f\$" || fail "package lacks $f"
-  done
-  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version differs from the program's $version"
-  dpkg-deb -f "$deb" Description | sed -n '2,$p' | grep -q 'teacher' || fail "no extended description"
-  grep -q ' \./usr/share/man/man1/quorvel\.1\.gz$' <<<"$contents" || fail "package lacks the manual page"
-  grep -q ' \./usr/share/doc/quorvel/changelog\.gz$' <<<"$contents" || fail "package lacks the changelog"
-  grep -q ' \./etc/fonts/conf\.d/65-quorvel-cjk\.conf -> /usr/share/fontconfig/conf\.avail/65-quorvel-cjk\.conf$' <<<"$contents" ||
-    fail "package does not link the font alias into /etc/fonts/conf.d"
-  # No maintainer scripts: dpkg itself places and removes the link.
-  scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(pre|post)(inst|rm)$' || true)
-  [ -z "$scripts" ] || fail "package has maintainer scripts: $scripts"
-
-  # Installed into an empty dpkg root and removed again, it leaves nothing behind.
-  root="$tmp/root"
-  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-  touch "$root/var/lib/dpkg/status"
-  as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(fakeroot)
-  dpkg_root() { "${as_root[@]}" dpkg --root="$root" --force-depends --force-not-root --log=/dev/null "$@" >/dev/null 2>&1; }
-  dpkg_root -i "$deb" || fail "dpkg could not install the package"
-  [ -L "$root/etc/fonts/conf.d/65-quorvel-cjk.conf" ] || fail "installing did not link the font alias"
-  dpkg_root -P quorvel || fail "dpkg could not purge the package"
-  left=$(cd "$root" && find . -mindepth 1 -not -path './var' -not -path './var/lib' -not -path './var/lib/dpkg' -not -path './var/lib/dpkg/*')
-  [ -z "$left" ] || fail "purging left: $left"
-
-  # lintian reports nothing but the placeholder contact: the Maintainer field and
-  # the changelog's mail address, until the project has a real address.
-  command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup.sh installs it)"
-  lintian_rc=0
-  lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null) || lintian_rc=$?
-  # 0: nothing found, 2: tags found; anything else means lintian itself failed.
-  [ "$lintian_rc" -eq 0 ] || [ "$lintian_rc" -eq 2 ] || fail "lintian did not run (status $lintian_rc)"
-  unexpected=$(echo "$lintian_out" | grep -E '^[EW]: ' |
-               grep -v -E '^E: quorvel: (malformed-contact Maintainer |bogus-mail-host-in-debian-changelog quorvel@localhost )' || true)
-  [ -z "$unexpected" ] || fail "lintian: $unexpected"
-fi
-echo "install and package: ok"
+echo "install: ok"
