@@ -13,8 +13,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/quorvel \
-         share/applications/org.quorvel.Quorvel.desktop \
-         share/metainfo/org.quorvel.Quorvel.metainfo.xml \
+         share/applications/org.quorvel.quorvel.desktop \
+         share/metainfo/org.quorvel.quorvel.metainfo.xml \
          share/icons/hicolor/scalable/apps/quorvel.svg \
          share/quorvel/classdata/import.txt share/quorvel/classdata/kq.txt \
          share/fontconfig/conf.avail/65-quorvel-cjk.conf \
@@ -38,14 +38,27 @@ captions=$(grep -o -E '^ *\{"[A-Za-z0-9]+", "[^"]+"' "$source/app/Menu.cpp" | cu
 for caption in $captions; do
   grep -q -- "^ *$caption\( \|\$\)" <<<"$man_text" || fail "the manual page does not explain the menu item $caption"
 done
-grep -q '^Categories=.*Education' "$prefix/share/applications/org.quorvel.Quorvel.desktop" || fail "not under Education"
-grep -q '^Name\[zh_CN\]=' "$prefix/share/applications/org.quorvel.Quorvel.desktop" || fail "no Chinese name"
-if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net "$prefix/share/metainfo/org.quorvel.Quorvel.metainfo.xml" >/dev/null ||
-    fail "AppStream metadata does not validate"
-fi
+grep -q '^Categories=.*Education' "$prefix/share/applications/org.quorvel.quorvel.desktop" || fail "not under Education"
+grep -q '^Name\[zh_CN\]=' "$prefix/share/applications/org.quorvel.quorvel.desktop" || fail "no Chinese name"
+# The AppStream metadata validates without a single remark, pedantic ones included,
+# and shows screenshots that the screenshot script makes, under the placeholder homepage.
+command -v appstreamcli >/dev/null || fail "appstreamcli is not installed (scripts/setup.sh installs it)"
+metainfo="$prefix/share/metainfo/org.quorvel.quorvel.metainfo.xml"
+appstream_out=$(appstreamcli validate --pedantic --no-net --no-color "$metainfo" 2>&1) ||
+  fail "AppStream metadata does not validate: $appstream_out"
+remarks=$(grep -E '^[EWIP]: ' <<<"$appstream_out" || true)
+[ -z "$remarks" ] || fail "appstreamcli validate --pedantic: $remarks"
+grep -q '<url type="homepage">https://' "$metainfo" || fail "AppStream metadata has no homepage"
+grep -q '<developer_name>' "$metainfo" || fail "AppStream metadata names no developer"
+shots=$(grep -o '<image type="source"[^>]*>[^<]*' "$metainfo" | sed 's/.*>//')
+[ -n "$shots" ] || fail "AppStream metadata has no screenshot"
+for shot in $shots; do
+  [ -f "$source/docs/$(basename "$shot")" ] || fail "screenshot $shot is not one of docs/*.png"
+  grep -q "save(\"$(basename "$shot")\"" "$source/tests/e2e/test_screenshots.cpp" ||
+    fail "the screenshot script (tests/e2e/test_screenshots.cpp) does not make $shot"
+done
 if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$prefix/share/applications/org.quorvel.Quorvel.desktop" || fail "desktop entry invalid"
+  desktop-file-validate "$prefix/share/applications/org.quorvel.quorvel.desktop" || fail "desktop entry invalid"
 fi
 
 # GNU-style --version and --help.
@@ -56,7 +69,7 @@ version=$("$prefix/bin/quorvel" --version | head -n1 | cut -d' ' -f2)
 zcat "$prefix/share/doc/quorvel/changelog.gz" > "$tmp/changelog"
 changelog_version=$(sed -n '1s/^quorvel (\([^)]*\)) .*/\1/p' "$tmp/changelog")
 [ "$changelog_version" = "$version" ] || fail "changelog's newest entry is $changelog_version, the program says $version"
-appstream_version=$(grep -o '<release version="[^"]*"' "$prefix/share/metainfo/org.quorvel.Quorvel.metainfo.xml" |
+appstream_version=$(grep -o '<release version="[^"]*"' "$prefix/share/metainfo/org.quorvel.quorvel.metainfo.xml" |
                     head -n1 | cut -d'"' -f2)
 [ "$appstream_version" = "$version" ] || fail "AppStream's newest release is $appstream_version, the program says $version"
 "$prefix/bin/quorvel" --help | grep -q -- '--data-dir' || fail "--help"

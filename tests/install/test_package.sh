@@ -18,7 +18,9 @@ for tool in dpkg-buildpackage lintian hardening-check; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
 done
 
-copy_sources "$source" "$tmp/a/quorvel"
+# Both builds start from one copy, taken now: later edits of the tree change neither.
+copy_sources "$source" "$tmp/sources"
+copy_sources "$tmp/sources" "$tmp/a/quorvel"
 (cd "$tmp/a/quorvel" && dpkg-buildpackage -us -uc -b -j"${QUORVEL_PACKAGE_JOBS:-$(nproc)}") > "$tmp/build.log" 2>&1 ||
   { tail -n 80 "$tmp/build.log" >&2; fail "dpkg-buildpackage"; }
 grep -q 'tests passed' "$tmp/build.log" || fail "the package build did not run the unit tests"
@@ -51,8 +53,8 @@ done
 echo "$deps, $recommends" | grep -q -E 'gnome|kde|plasma' && fail "installing it pulls in a desktop: $deps; $recommends"
 
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/quorvel ./usr/share/applications/org.quorvel.Quorvel.desktop \
-         ./usr/share/metainfo/org.quorvel.Quorvel.metainfo.xml \
+for f in ./usr/bin/quorvel ./usr/share/applications/org.quorvel.quorvel.desktop \
+         ./usr/share/metainfo/org.quorvel.quorvel.metainfo.xml \
          ./usr/share/icons/hicolor/scalable/apps/quorvel.svg \
          ./usr/share/quorvel/classdata/kq.txt ./usr/share/quorvel/classdata/import.txt \
          ./usr/share/fontconfig/conf.avail/65-quorvel-cjk.conf \
@@ -97,7 +99,7 @@ unexpected=$(echo "$lintian_out" | grep -E '^[A-MO-Z]: ' |
 [ -z "$unexpected" ] || fail "lintian: $unexpected"
 
 # The second build: another folder, later, without tests or GoogleTest. Same bytes.
-bash "$here/test_packager_build.sh" "$tmp/b" >/dev/null || fail "the second build"
+bash "$here/test_packager_build.sh" "$tmp/b" "$tmp/sources" >/dev/null || fail "the second build"
 for f in "$tmp"/a/*.deb; do
   cmp "$f" "$tmp/b/$(basename "$f")" || fail "$(basename "$f") differs between two builds"
 done

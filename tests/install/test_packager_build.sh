@@ -4,11 +4,12 @@
 # Benchmark (CMake is told not to find them). It must build the package and configure
 # nothing but the program. A package build missing one of the platform libraries stops
 # at configure time instead of leaving the feature out.
-# usage: test_packager_build.sh [OUT_DIR]
-#   OUT_DIR: where the built .deb files are kept (another test compares them).
+# usage: test_packager_build.sh [OUT_DIR [SOURCE_DIR]]
+#   OUT_DIR: where the built .deb files are kept (another test compares them);
+#   SOURCE_DIR: the sources to build (default: this repository).
 # QUORVEL_PACKAGE_JOBS: parallel jobs of the build (default: one per core).
 set -euo pipefail
-source=$(cd "$(dirname "$0")/../.." && pwd)
+source=$(cd "${2:-$(dirname "$0")/../..}" && pwd)
 out=${1:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
