@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package as a packager builds it: dpkg-buildpackage in a clean copy of the
-# sources (with the unit tests run by the build). Its contents and fields, its
+# sources (source and binary packages, the unit tests run by the build). Its contents and fields, its
 # dependencies, that it installs into an empty dpkg root with a hardened program and is
 # purged again without leaving anything, that lintian has nothing to say but the
 # placeholder address, and that a second build in another folder, at another time and
@@ -21,10 +21,12 @@ done
 # Both builds start from one copy, taken now: later edits of the tree change neither.
 copy_sources "$source" "$tmp/sources"
 copy_sources "$tmp/sources" "$tmp/a/quorvel"
-(cd "$tmp/a/quorvel" && dpkg-buildpackage -us -uc -b -j"${QUORVEL_PACKAGE_JOBS:-$(nproc)}") > "$tmp/build.log" 2>&1 ||
+# Source and binary packages, so lintian sees the source package as well.
+(cd "$tmp/a/quorvel" && dpkg-buildpackage -us -uc -j"${QUORVEL_PACKAGE_JOBS:-$(nproc)}") > "$tmp/build.log" 2>&1 ||
   { tail -n 80 "$tmp/build.log" >&2; fail "dpkg-buildpackage"; }
 grep -q 'tests passed' "$tmp/build.log" || fail "the package build did not run the unit tests"
 deb=$(ls "$tmp"/a/quorvel_*_*.deb)
+ls "$tmp"/a/quorvel_*.dsc >/dev/null 2>&1 || fail "no source package was built"
 version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 program_version=$(sed -n 's/^project(quorvel VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 [ "$version" = "$program_version" ] || fail "debian/changelog is at $version, CMakeLists.txt at $program_version"
@@ -94,7 +96,7 @@ lintian_out=$(lintian --pedantic --info --tag-display-limit 0 "$tmp"/a/quorvel_*
 # 0: nothing found, 2: tags found; anything else means lintian itself failed.
 [ "$lintian_rc" -eq 0 ] || [ "$lintian_rc" -eq 2 ] || fail "lintian did not run (status $lintian_rc)"
 unexpected=$(echo "$lintian_out" | grep -E '^[A-MO-Z]: ' |
-             grep -v -E '^E: quorvel( changes|-dbgsym)?: bogus-mail-host (Maintainer|Changed-By) quorvel@localhost$' |
+             grep -v -E '^E: quorvel( source| changes|-dbgsym)?: bogus-mail-host (Maintainer|Changed-By) quorvel@localhost$' |
              grep -v -E '^E: quorvel: bogus-mail-host-in-debian-changelog quorvel@localhost ' || true)
 [ -z "$unexpected" ] || fail "lintian: $unexpected"
 
