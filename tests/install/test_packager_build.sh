@@ -36,6 +36,47 @@ unwanted=$(echo "$targets" | grep -E 'unit_tests|widget_tests|e2e_tests|soak_tes
 [ -z "$unwanted" ] || fail "test or benchmark targets in a nocheck build: $unwanted"
 [ ! -e "$tmp/elsewhere/deeper/quorvel/obj-"*/CTestTestfile.cmake ] || fail "tests registered in a nocheck build"
 ls "$tmp/elsewhere/deeper/"quorvel_*.deb >/dev/null 2>&1 || fail "no package was built"
+
+# Every library the program is linked with, and every Qt module's CMake files, come from
+# a package that Build-Depends names (nocheck's view of it) or that one of those pulls
+# in, so a clean build machine with just those packages has them.
+tree="$tmp/elsewhere/deeper/quorvel"
+closure=" build-essential "
+queue=$(sed -n '/^Build-Depends:/,/^[A-Za-z-]*:/p' "$tree/debian/control" | sed '1s/^Build-Depends://; $d' |
+        tr ',' '\n' | grep -v '<!nocheck>' | sed 's/([^)]*)//g; s/\[[^]]*\]//g; s/ //g' | grep -v '^$')
+queue="$queue build-essential"
+declare -A provider=()
+while read -r pkg provides; do
+  for v in $(echo "$provides" | tr ',' ' ' | sed 's/([^)]*)//g'); do provider[$v]+=" $pkg"; done
+done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Provides}\n' | awk '$1 == "ii" { $1 = ""; print }')
+while [ -n "$queue" ]; do
+  next=""
+  for alternatives in $queue; do
+    for name in $(echo "$alternatives" | tr '|' ' ' | sed 's/:[a-z0-9]*$//'); do
+      for pkg in $name ${provider[$name]:-}; do
+        [[ "$closure" == *" $pkg "* ]] && continue
+        deps=$(dpkg-query -W -f='${Depends}, ${Pre-Depends}' "$pkg" 2>/dev/null) || continue
+        closure+="$pkg "
+        next+=" $(echo "$deps" | tr ',' '\n' | sed 's/([^)]*)//g; s/ //g; /^$/d' | tr '\n' ' ')"
+      done
+    done
+  done
+  queue=$next
+done
+needed=$(readelf -d "$tree/debian/quorvel/usr/bin/quorvel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+used=$(for lib in $(tr ' ' '\n' < "$tree/obj-"*/CMakeFiles/quorvel.dir/link.txt | grep -E '^/.*\.so'); do
+         soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+         if grep -qxF "$soname" <<<"$needed"; then echo "$lib"; fi
+       done
+       sed -n 's/^Qt6[A-Za-z]*_DIR:PATH=//p' "$tree/obj-"*/CMakeCache.txt | while read -r dir; do
+         for config in "$dir"/*Config.cmake; do echo "$config"; break; done
+       done)
+[ "$(wc -l <<<"$used")" -ge 10 ] || fail "could not read the libraries the program links: $used"
+for file in $used; do
+  owner=$(dpkg-query -S "$file" 2>/dev/null | head -n1 | cut -d: -f1) || true
+  [ -n "$owner" ] || fail "no package owns $file"
+  [[ "$closure" == *" $owner "* ]] || fail "$file comes from $owner, which Build-Depends does not bring"
+done
 if [ -n "$out" ]; then
   mkdir -p "$out"
   cp "$tmp/elsewhere/deeper/"*.deb "$out/"
