@@ -170,10 +170,11 @@ TEST(Icons, TheToolbarShowsTheMenusPictureOfTheCommandItTriggers)
             ASSERT_NE(item, nullptr) << entry.menuItem;
         }
         if (item && item->imageList != 0) {
-            EXPECT_EQ(drawn, Icons::imageListPicture(item->imageList, item->imageIndex, 30));
+            EXPECT_TRUE(drawn == Icons::imageListPicture(item->imageList, item->imageIndex, 30))
+                << "not the picture of menu item " << entry.menuItem;
             ++shared;
         } else {
-            // The toolbar's own pictures come from the same set and look as their references do.
+            // The toolbar's own pictures (compared with their references below) and the swatches.
             EXPECT_GE(inkPixels(drawn), 20);
         }
         const QByteArray bytes(reinterpret_cast<const char *>(drawn.constBits()), int(drawn.sizeInBytes()));
