@@ -9,6 +9,9 @@ copy_sources() {
       while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
       xargs -0 cp --parents -P -t "$to")
   else
-    (cd "$from" && tar --exclude='./build*' --exclude='./obj-*' --exclude='./.git' -cf - .) | tar -xf - -C "$to"
+    # Not a git checkout (or one git will not read): everything but what .gitignore lists.
+    (cd "$from" && tar --exclude='./build*' --exclude='./obj-*' --exclude='./.git' --exclude='./.cache' \
+      --exclude='./out' --exclude='./debian/.debhelper' --exclude='./debian/quorvel' --exclude='./debian/files' \
+      --exclude='./debian/*.substvars' --exclude='./debian/debhelper-build-stamp' -cf - .) | tar -xf - -C "$to"
   fi
 }
