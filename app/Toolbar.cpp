@@ -1,16 +1,15 @@
-// The floating toolbar: its button table, its icons drawn as vector art, docking by the
+// The floating toolbar: its button table, its icons from the menu's icon set, docking by the
 // handle, collapsing, and the settings file that remembers the side and the choice to show it.
 #include "Toolbar.h"
 
 #include "platform/SettingsFile.h"
+#include "resources/Icons.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -76,7 +75,7 @@ QSize toolbarSize(bool collapsed, int columns)
 }
 
 // A button of the table: no focus ever (Space and Return belong to the overlay), its
-// icon painted as vector art so it is sharp at any device pixel ratio.
+// icon drawn from the SVG art at the device's resolution, so it is sharp at any ratio.
 class ToolbarButton : public QAbstractButton {
 public:
     ToolbarButton(const ToolbarEntry &entry, QWidget *parent) : QAbstractButton(parent), m_entry(entry)
@@ -105,210 +104,44 @@ private:
     const ToolbarEntry &m_entry;
 };
 
-QPointF at(const QRectF &r, qreal fx, qreal fy)
-{
-    return {r.left() + r.width() * fx, r.top() + r.height() * fy};
-}
-
-void drawArrowTurn(QPainter &p, const QRectF &r, bool redo)
-{
-    // A hook arrow: a half loop with its head pointing back (undo) or forward (redo).
-    p.save();
-    if (redo) {
-        p.translate(r.center());
-        p.scale(-1, 1);
-        p.translate(-r.center());
-    }
-    QPainterPath path;
-    path.moveTo(at(r, 0.2, 0.4));
-    path.lineTo(at(r, 0.6, 0.4));
-    path.cubicTo(at(r, 1.0, 0.4), at(r, 1.0, 0.9), at(r, 0.6, 0.9));
-    path.lineTo(at(r, 0.35, 0.9));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
-    QPainterPath head;
-    head.moveTo(at(r, 0.05, 0.4));
-    head.lineTo(at(r, 0.35, 0.15));
-    head.lineTo(at(r, 0.35, 0.65));
-    head.closeSubpath();
-    p.setBrush(p.pen().color());
-    p.drawPath(head);
-    p.restore();
-}
-
 } // namespace
 
 void drawToolbarIcon(QPainter &p, const QRectF &r, ToolbarIcon icon, QRgb colour, bool mirrored)
 {
-    const QColor ink(0x30, 0x30, 0x30);
-    const qreal w = std::max<qreal>(1.5, r.width() / 12);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(ink, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
+    // The pictures come from the icon set the menu uses: a button that triggers a menu
+    // item shows that item's picture, so a command looks the same in both places.
+    const char *art = nullptr;
     switch (icon) {
-    case ToolbarIcon::Pen: {
-        // A pencil lying from the bottom left to the top right.
-        QPainterPath body;
-        body.moveTo(at(r, 0.1, 0.9));
-        body.lineTo(at(r, 0.18, 0.62));
-        body.lineTo(at(r, 0.7, 0.1));
-        body.lineTo(at(r, 0.9, 0.3));
-        body.lineTo(at(r, 0.38, 0.82));
-        body.closeSubpath();
-        p.setBrush(QColor(0xF0, 0xC0, 0x40));
-        p.drawPath(body);
-        p.drawLine(at(r, 0.18, 0.62), at(r, 0.38, 0.82));
-        break;
-    }
-    case ToolbarIcon::Swatch:
+    case ToolbarIcon::Pen: art = "curve"; break;
+    case ToolbarIcon::Palette: art = "palette"; break;
+    case ToolbarIcon::Width: art = "width-largest"; break;
+    case ToolbarIcon::Eraser: art = "eraser"; break;
+    case ToolbarIcon::Highlighter: art = "highlighter"; break;
+    case ToolbarIcon::Undo: art = "undo"; break;
+    case ToolbarIcon::Redo: art = "undo"; mirrored = true; break; // undo's arrow, turned the other way
+    case ToolbarIcon::WhiteBoard: art = "board-white"; break;
+    case ToolbarIcon::BlackBoard: art = "board-black"; break;
+    case ToolbarIcon::Clear: art = "clear"; break;
+    case ToolbarIcon::Capture: art = "capture"; break;
+    case ToolbarIcon::PrevPage: art = "page-previous"; break;
+    case ToolbarIcon::NextPage: art = "page-next"; break;
+    case ToolbarIcon::RollCall: art = "roll-call"; break;
+    case ToolbarIcon::DesktopMode: art = "desktop-mode"; break;
+    case ToolbarIcon::Menu: art = "menu"; break;
+    case ToolbarIcon::Exit: art = "exit"; break;
+    case ToolbarIcon::Collapse: art = "collapse"; break;
+    case ToolbarIcon::Swatch: {
+        // A swatch is the pen colour itself, not a picture: a disc of that colour.
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x30, 0x30, 0x30), std::max<qreal>(1.5, r.width() / 12)));
         p.setBrush(QColor::fromRgb(colour));
         p.drawEllipse(r.adjusted(r.width() * 0.05, r.height() * 0.05, -r.width() * 0.05, -r.height() * 0.05));
-        break;
-    case ToolbarIcon::Palette: {
-        // Four quarters of a disc in four colours.
-        const QRectF disc = r.adjusted(r.width() * 0.05, r.height() * 0.05, -r.width() * 0.05, -r.height() * 0.05);
-        const QColor quarters[] = {QColor(0xE0, 0x20, 0x20), QColor(0xFF, 0xD0, 0x00), QColor(0x00, 0xA0, 0x00),
-                                   QColor(0x00, 0x00, 0xFF)};
-        p.setPen(Qt::NoPen);
-        for (int i = 0; i < 4; ++i) {
-            p.setBrush(quarters[i]);
-            p.drawPie(disc, i * 90 * 16, 90 * 16);
-        }
-        p.setPen(QPen(ink, w));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(disc);
-        break;
-    }
-    case ToolbarIcon::Width:
-        for (int i = 0; i < 3; ++i) {
-            p.setPen(QPen(ink, w * (0.6 + i), Qt::SolidLine, Qt::RoundCap));
-            const qreal y = 0.2 + 0.3 * i;
-            p.drawLine(at(r, 0.1, y), at(r, 0.9, y));
-        }
-        break;
-    case ToolbarIcon::Eraser: {
-        // A block eraser lying on its edge: a pink rubber end and a blue sleeve.
-        p.save();
-        p.translate(r.center());
-        p.rotate(-35);
-        const qreal len = r.width() * 0.9, thick = r.height() * 0.38;
-        const QRectF block(-len / 2, -thick / 2, len, thick);
-        p.setBrush(QColor(0x40, 0x70, 0xC0));
-        p.drawRoundedRect(block, thick * 0.15, thick * 0.15);
-        p.setBrush(QColor(0xF0, 0x90, 0xA0));
-        p.drawRoundedRect(QRectF(block.left(), block.top(), len * 0.4, thick), thick * 0.15, thick * 0.15);
         p.restore();
-        break;
-    }
-    case ToolbarIcon::Highlighter: {
-        // A marker with a chisel tip over a broad yellow stripe.
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xFF, 0xE0, 0x30, 0xC0));
-        p.drawRect(QRectF(at(r, 0.0, 0.78), at(r, 0.75, 0.98)));
-        p.setPen(QPen(ink, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        QPainterPath body;
-        body.moveTo(at(r, 0.3, 0.72));
-        body.lineTo(at(r, 0.75, 0.1));
-        body.lineTo(at(r, 0.95, 0.27));
-        body.lineTo(at(r, 0.5, 0.86));
-        body.closeSubpath();
-        p.setBrush(QColor(0xFF, 0xE0, 0x30));
-        p.drawPath(body);
-        QPainterPath tip;
-        tip.moveTo(at(r, 0.3, 0.72));
-        tip.lineTo(at(r, 0.18, 0.9));
-        tip.lineTo(at(r, 0.32, 0.95));
-        tip.lineTo(at(r, 0.5, 0.86));
-        p.setBrush(ink);
-        p.drawPath(tip);
-        break;
-    }
-    case ToolbarIcon::PrevPage:
-    case ToolbarIcon::NextPage: {
-        // A sheet with an arrowhead pointing to the page before or after.
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(at(r, 0.22, 0.05), at(r, 0.78, 0.95)));
-        const bool next = icon == ToolbarIcon::NextPage;
-        const qreal tipX = next ? 0.66 : 0.34, backX = next ? 0.38 : 0.62;
-        p.setBrush(QColor(0x20, 0x70, 0xD0));
-        p.setPen(QPen(QColor(0x20, 0x70, 0xD0), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolygon(QPolygonF{at(r, backX, 0.3), at(r, tipX, 0.5), at(r, backX, 0.7)});
-        break;
-    }
-    case ToolbarIcon::DesktopMode: {
-        // A monitor showing a window: the live desktop.
-        p.setBrush(QColor(0xD8, 0xE8, 0xF8));
-        p.drawRoundedRect(QRectF(at(r, 0.05, 0.1), at(r, 0.95, 0.72)), w, w);
-        p.drawLine(at(r, 0.5, 0.72), at(r, 0.5, 0.88));
-        p.drawLine(at(r, 0.3, 0.9), at(r, 0.7, 0.9));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(at(r, 0.25, 0.25), at(r, 0.75, 0.58)));
-        p.drawLine(at(r, 0.25, 0.34), at(r, 0.75, 0.34));
-        break;
-    }
-    case ToolbarIcon::Undo:
-    case ToolbarIcon::Redo:
-        drawArrowTurn(p, r, icon == ToolbarIcon::Redo);
-        break;
-    case ToolbarIcon::WhiteBoard:
-    case ToolbarIcon::BlackBoard:
-        p.setBrush(icon == ToolbarIcon::WhiteBoard ? Qt::white : Qt::black);
-        p.setPen(QPen(QColor(0x80, 0x50, 0x20), w));
-        p.drawRect(QRectF(at(r, 0.05, 0.15), at(r, 0.95, 0.8)));
-        p.drawLine(at(r, 0.3, 0.8), at(r, 0.2, 0.98));
-        p.drawLine(at(r, 0.7, 0.8), at(r, 0.8, 0.98));
-        break;
-    case ToolbarIcon::Clear: {
-        // A waste bin.
-        p.drawLine(at(r, 0.1, 0.2), at(r, 0.9, 0.2));
-        p.drawLine(at(r, 0.4, 0.08), at(r, 0.6, 0.08));
-        QPainterPath bin;
-        bin.moveTo(at(r, 0.2, 0.2));
-        bin.lineTo(at(r, 0.28, 0.95));
-        bin.lineTo(at(r, 0.72, 0.95));
-        bin.lineTo(at(r, 0.8, 0.2));
-        p.drawPath(bin);
-        p.drawLine(at(r, 0.42, 0.38), at(r, 0.44, 0.8));
-        p.drawLine(at(r, 0.58, 0.38), at(r, 0.56, 0.8));
-        break;
-    }
-    case ToolbarIcon::Capture: {
-        // Corner marks of a framed region and a magnifying glass in it.
-        const qreal c = 0.25;
-        for (auto [fx, fy, dx, dy] : {std::array<qreal, 4>{0.05, 0.05, 1, 1}, {0.95, 0.05, -1, 1}, {0.05, 0.95, 1, -1},
-                                      {0.95, 0.95, -1, -1}}) {
-            p.drawLine(at(r, fx, fy), at(r, fx + dx * c, fy));
-            p.drawLine(at(r, fx, fy), at(r, fx, fy + dy * c));
-        }
-        p.drawEllipse(QRectF(at(r, 0.3, 0.3), at(r, 0.62, 0.62)));
-        p.drawLine(at(r, 0.6, 0.6), at(r, 0.75, 0.75));
-        break;
-    }
-    case ToolbarIcon::RollCall:
-        // A person: head and shoulders.
-        p.setBrush(QColor(0x40, 0x80, 0xD0));
-        p.drawEllipse(QRectF(at(r, 0.33, 0.05), at(r, 0.67, 0.42)));
-        p.drawChord(QRectF(at(r, 0.1, 0.5), at(r, 0.9, 1.3)), 0, 180 * 16);
-        break;
-    case ToolbarIcon::Menu:
-        for (qreal y : {0.2, 0.5, 0.8})
-            p.drawLine(at(r, 0.12, y), at(r, 0.88, y));
-        break;
-    case ToolbarIcon::Exit:
-        // A power sign.
-        p.setPen(QPen(QColor(0xC0, 0x20, 0x20), w * 1.2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(r.adjusted(r.width() * 0.12, r.height() * 0.12, -r.width() * 0.12, -r.height() * 0.12), 120 * 16, -240 * 16);
-        p.drawLine(at(r, 0.5, 0.05), at(r, 0.5, 0.5));
-        break;
-    case ToolbarIcon::Collapse: {
-        // A chevron towards the edge the toolbar folds to.
-        const qreal a = mirrored ? 0.65 : 0.35, b = mirrored ? 0.35 : 0.65;
-        p.drawPolyline(QPolygonF{at(r, b, 0.15), at(r, a, 0.5), at(r, b, 0.85)});
-        break;
+        return;
     }
     }
-    p.restore();
+    Icons::paint(p, r, QString::fromLatin1(art), mirrored);
 }
 
 Toolbar::Toolbar(QWidget *overlay, Commands commands, const QString &settingsPath)

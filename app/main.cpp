@@ -106,7 +106,7 @@ int main(int argc, char **argv)
     Application::setApplicationDisplayName(QStringLiteral("Quorvel"));
     // Docks and task lists group the windows with the launcher: the Wayland app id is the
     // desktop file's name, and on X the window class "quorvel" is its StartupWMClass.
-    Application::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
+    Application::setDesktopFileName(QStringLiteral("org.quorvel.quorvel"));
 
     TForm1::Options options;
     if (listScreens) {

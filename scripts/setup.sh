@@ -11,13 +11,15 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-tools-dev qt6-l10n-tools
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev qt6-translations-l10n qt6-tools-dev qt6-l10n-tools
   libx11-dev libxtst-dev libxext-dev libxdamage-dev libxfixes-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb x11-utils x11-xserver-utils xauth
   imagemagick file xclip
   lintian man-db fakeroot
+  # the Debian package: dpkg-buildpackage with debhelper, hardening-check, appstreamcli
+  dpkg-dev debhelper devscripts appstream desktop-file-utils
   fonts-wqy-microhei fontconfig
   # the timer's end sound: libcanberra and the freedesktop sound theme
   libcanberra0 sound-theme-freedesktop

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix and checks what lands there, how the installed
-# program chooses its data folder, and the Debian package built by CPack: its
-# contents, that it installs and goes again without leaving anything, that lintian
-# has nothing new to say about it, and that every place naming the version agrees.
+# program chooses its data folder, and that every place naming the version agrees.
+# The Debian package has tests of its own (test_package.sh).
 # usage: test_install.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -14,8 +13,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/quorvel \
-         share/applications/org.quorvel.Quorvel.desktop \
-         share/metainfo/org.quorvel.Quorvel.metainfo.xml \
+         share/applications/org.quorvel.quorvel.desktop \
+         share/metainfo/org.quorvel.quorvel.metainfo.xml \
          share/icons/hicolor/scalable/apps/quorvel.svg \
          share/quorvel/classdata/import.txt share/quorvel/classdata/kq.txt \
          share/fontconfig/conf.avail/65-quorvel-cjk.conf \
@@ -39,14 +38,27 @@ captions=$(grep -o -E '^ *\{"[A-Za-z0-9]+", "[^"]+"' "$source/app/Menu.cpp" | cu
 for caption in $captions; do
   grep -q -- "^ *$caption\( \|\$\)" <<<"$man_text" || fail "the manual page does not explain the menu item $caption"
 done
-grep -q '^Categories=.*Education' "$prefix/share/applications/org.quorvel.Quorvel.desktop" || fail "not under Education"
-grep -q '^Name\[zh_CN\]=' "$prefix/share/applications/org.quorvel.Quorvel.desktop" || fail "no Chinese name"
-if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net "$prefix/share/metainfo/org.quorvel.Quorvel.metainfo.xml" >/dev/null ||
-    fail "AppStream metadata does not validate"
-fi
+grep -q '^Categories=.*Education' "$prefix/share/applications/org.quorvel.quorvel.desktop" || fail "not under Education"
+grep -q '^Name\[zh_CN\]=' "$prefix/share/applications/org.quorvel.quorvel.desktop" || fail "no Chinese name"
+# The AppStream metadata validates without a single remark, pedantic ones included,
+# and shows screenshots that the screenshot script makes, under the placeholder homepage.
+command -v appstreamcli >/dev/null || fail "appstreamcli is not installed (scripts/setup.sh installs it)"
+metainfo="$prefix/share/metainfo/org.quorvel.quorvel.metainfo.xml"
+appstream_out=$(appstreamcli validate --pedantic --no-net --no-color "$metainfo" 2>&1) ||
+  fail "AppStream metadata does not validate: $appstream_out"
+remarks=$(grep -E '^[EWIP]: ' <<<"$appstream_out" || true)
+[ -z "$remarks" ] || fail "appstreamcli validate --pedantic: $remarks"
+grep -q '<url type="homepage">https://' "$metainfo" || fail "AppStream metadata has no homepage"
+grep -q '<developer_name>' "$metainfo" || fail "AppStream metadata names no developer"
+shots=$(grep -o '<image type="source"[^>]*>[^<]*' "$metainfo" | sed 's/.*>//')
+[ -n "$shots" ] || fail "AppStream metadata has no screenshot"
+for shot in $shots; do
+  [ -f "$source/docs/$(basename "$shot")" ] || fail "screenshot $shot is not one of docs/*.png"
+  grep -q "save(\"$(basename "$shot")\"" "$source/tests/e2e/test_screenshots.cpp" ||
+    fail "the screenshot script (tests/e2e/test_screenshots.cpp) does not make $shot"
+done
 if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$prefix/share/applications/org.quorvel.Quorvel.desktop" || fail "desktop entry invalid"
+  desktop-file-validate "$prefix/share/applications/org.quorvel.quorvel.desktop" || fail "desktop entry invalid"
 fi
 
 # GNU-style --version and --help.
@@ -57,7 +69,7 @@ version=$("$prefix/bin/quorvel" --version | head -n1 | cut -d' ' -f2)
 zcat "$prefix/share/doc/quorvel/changelog.gz" > "$tmp/changelog"
 changelog_version=$(sed -n '1s/^quorvel (\([^)]*\)) .*/\1/p' "$tmp/changelog")
 [ "$changelog_version" = "$version" ] || fail "changelog's newest entry is $changelog_version, the program says $version"
-appstream_version=$(grep -o '<release version="[^"]*"' "$prefix/share/metainfo/org.quorvel.Quorvel.metainfo.xml" |
+appstream_version=$(grep -o '<release version="[^"]*"' "$prefix/share/metainfo/org.quorvel.quorvel.metainfo.xml" |
                     head -n1 | cut -d'"' -f2)
 [ "$appstream_version" = "$version" ] || fail "AppStream's newest release is $appstream_version, the program says $version"
 "$prefix/bin/quorvel" --help | grep -q -- '--data-dir' || fail "--help"
@@ -85,53 +97,4 @@ mkdir -p "$tmp/own"
 run_installed HOME="$home" XDG_DATA_HOME="$tmp/xdg2" -- --data-dir "$tmp/own"
 [ ! -e "$tmp/xdg2/quorvel" ] || fail "--data-dir did not win"
 
-# The Debian package.
-if command -v dpkg-deb >/dev/null; then
-  (cd "$build" && cpack -G DEB -B "$tmp/deb" >/dev/null) || fail "cpack"
-  deb=$(ls "$tmp"/deb/quorvel_*.deb)
-  dpkg-deb -f "$deb" Maintainer | grep -qx 'Quorvel project' || fail "maintainer"
-  deps=$(dpkg-deb -f "$deb" Depends)
-  for d in libqt6widgets6 qt6-qpa-plugins qt6-wayland fonts-wqy-microhei; do
-    echo "$deps" | grep -q "$d" || fail "package does not depend on $d"
-  done
-  dpkg-deb -f "$deb" Recommends | grep -q "xdg-desktop-portal-wlr" || fail "package does not recommend a portal back-end"
-  contents=$(dpkg-deb -c "$deb")
-  for f in ./usr/bin/quorvel ./usr/share/applications/org.quorvel.Quorvel.desktop \
-           ./usr/share/quorvel/classdata/kq.txt ./usr/share/fontconfig/conf.avail/65-quorvel-cjk.conf; do
-    echo "$contents" | grep -q " $f\$" || fail "package lacks $f"
-  done
-  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version differs from the program's $version"
-  dpkg-deb -f "$deb" Description | sed -n '2,$p' | grep -q 'teacher' || fail "no extended description"
-  grep -q ' \./usr/share/man/man1/quorvel\.1\.gz$' <<<"$contents" || fail "package lacks the manual page"
-  grep -q ' \./usr/share/doc/quorvel/changelog\.gz$' <<<"$contents" || fail "package lacks the changelog"
-  grep -q ' \./etc/fonts/conf\.d/65-quorvel-cjk\.conf -> /usr/share/fontconfig/conf\.avail/65-quorvel-cjk\.conf$' <<<"$contents" ||
-    fail "package does not link the font alias into /etc/fonts/conf.d"
-  # No maintainer scripts: dpkg itself places and removes the link.
-  scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(pre|post)(inst|rm)$' || true)
-  [ -z "$scripts" ] || fail "package has maintainer scripts: $scripts"
-
-  # Installed into an empty dpkg root and removed again, it leaves nothing behind.
-  root="$tmp/root"
-  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-  touch "$root/var/lib/dpkg/status"
-  as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(fakeroot)
-  dpkg_root() { "${as_root[@]}" dpkg --root="$root" --force-depends --force-not-root --log=/dev/null "$@" >/dev/null 2>&1; }
-  dpkg_root -i "$deb" || fail "dpkg could not install the package"
-  [ -L "$root/etc/fonts/conf.d/65-quorvel-cjk.conf" ] || fail "installing did not link the font alias"
-  dpkg_root -P quorvel || fail "dpkg could not purge the package"
-  left=$(cd "$root" && find . -mindepth 1 -not -path './var' -not -path './var/lib' -not -path './var/lib/dpkg' -not -path './var/lib/dpkg/*')
-  [ -z "$left" ] || fail "purging left: $left"
-
-  # lintian reports nothing but the placeholder contact: the Maintainer field and
-  # the changelog's mail address, until the project has a real address.
-  command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup.sh installs it)"
-  lintian_rc=0
-  lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null) || lintian_rc=$?
-  # 0: nothing found, 2: tags found; anything else means lintian itself failed.
-  [ "$lintian_rc" -eq 0 ] || [ "$lintian_rc" -eq 2 ] || fail "lintian did not run (status $lintian_rc)"
-  unexpected=$(echo "$lintian_out" | grep -E '^[EW]: ' |
-               grep -v -E '^E: quorvel: (malformed-contact Maintainer |bogus-mail-host-in-debian-changelog quorvel@localhost )' || true)
-  [ -z "$unexpected" ] || fail "lintian: $unexpected"
-fi
-echo "install and package: ok"
+echo "install: ok"

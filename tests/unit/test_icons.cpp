@@ -1,7 +1,12 @@
-// The icon art and the About picture: present for every menu item, distinct, readable
-// at 32 pixels on a light menu, and drawn anew, not scaled up, at twice the size.
+// The icon set and the About picture: present for every menu item, distinct, readable
+// at 32 pixels on a light menu, drawn anew at twice the size, looking as their reference
+// renderings do, and shared by the menu and the toolbar.
 #include "app/MenuTable.h"
+#include "app/Toolbar.h"
 #include "resources/Icons.h"
+
+#include <QPainter>
+#include <cstring>
 
 #include <QColor>
 #include <QImage>
@@ -111,6 +116,90 @@ TEST(Icons, LargeSizeIsDrawnNotScaledUp)
         const QIcon icon = Icons::imageListIcon(list, index);
         EXPECT_EQ(icon.availableSizes().size(), 2);
     }
+}
+
+// Pixels of the picture that differ clearly from its reference rendering. A few may
+// differ where a new rasteriser rounds an edge otherwise; a changed drawing moves many.
+int differingFromReference(const QImage &img, const QString &name)
+{
+    const QImage reference(QStringLiteral(":/reference/%1.png").arg(name));
+    if (reference.isNull() || reference.size() != img.size())
+        return img.width() * img.height();
+    return clearlyDifferentPixels(img, reference);
+}
+
+TEST(Icons, LookAsTheirReferenceRenderingsAtThirtyTwoPixels)
+{
+    for (const auto &[list, index] : Icons::drawnIcons()) {
+        const QString name = Icons::imageListArt(list, index);
+        SCOPED_TRACE(key(list, index) + " " + name.toStdString());
+        EXPECT_LE(differingFromReference(Icons::imageListPicture(list, index, 32), name), 6);
+    }
+    EXPECT_LE(differingFromReference(Icons::aboutPicture(), QStringLiteral("about-picture")), 10);
+    EXPECT_TRUE(Icons::picture(QStringLiteral("no-such-art"), 32).isNull());
+}
+
+// A toolbar icon as the toolbar draws it, on a transparent square.
+QImage toolbarPicture(const ToolbarEntry &entry, int size, bool mirrored = false)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    drawToolbarIcon(p, QRectF(0, 0, size, size), entry.icon, entry.colour, mirrored);
+    return img;
+}
+
+const MenuEntry *menuEntry(const char *name)
+{
+    for (std::size_t i = 0; i < kMenuTableSize; ++i)
+        if (std::strcmp(kMenuTable[i].name, name) == 0)
+            return &kMenuTable[i];
+    return nullptr;
+}
+
+TEST(Icons, TheToolbarShowsTheMenusPictureOfTheCommandItTriggers)
+{
+    std::map<QByteArray, std::string> seen;
+    int shared = 0;
+    for (std::size_t i = 0; i < kToolbarTableSize; ++i) {
+        const ToolbarEntry &entry = kToolbarTable[i];
+        SCOPED_TRACE(entry.name);
+        const QImage drawn = toolbarPicture(entry, 30);
+        const MenuEntry *item = entry.menuItem ? menuEntry(entry.menuItem) : nullptr;
+        if (entry.menuItem) {
+            ASSERT_NE(item, nullptr) << entry.menuItem;
+        }
+        if (item && item->imageList != 0) {
+            EXPECT_TRUE(drawn == Icons::imageListPicture(item->imageList, item->imageIndex, 30))
+                << "not the picture of menu item " << entry.menuItem;
+            ++shared;
+        } else {
+            // The toolbar's own pictures (compared with their references below) and the swatches.
+            EXPECT_GE(inkPixels(drawn), 20);
+        }
+        const QByteArray bytes(reinterpret_cast<const char *>(drawn.constBits()), int(drawn.sizeInBytes()));
+        const auto [it, fresh] = seen.emplace(bytes, entry.name);
+        EXPECT_TRUE(fresh) << "same picture as " << it->second;
+    }
+    EXPECT_GE(shared, 8);
+    for (const auto &[icon, art] : {std::pair{ToolbarIcon::Eraser, "eraser"}, {ToolbarIcon::Highlighter, "highlighter"},
+                                   {ToolbarIcon::PrevPage, "page-previous"}, {ToolbarIcon::NextPage, "page-next"},
+                                   {ToolbarIcon::DesktopMode, "desktop-mode"}, {ToolbarIcon::Menu, "menu"},
+                                   {ToolbarIcon::Collapse, "collapse"}}) {
+        SCOPED_TRACE(art);
+        const ToolbarEntry entry{"", "", icon, nullptr};
+        EXPECT_LE(differingFromReference(toolbarPicture(entry, 32), QString::fromLatin1(art)), 6);
+    }
+    // Redo is undo's arrow turned the other way, and the collapse chevron turns with the side.
+    const QImage undo = toolbarPicture({"", "", ToolbarIcon::Undo, nullptr}, 32);
+    // (Edges fall on other sub-pixel positions when mirrored, so a few pixels may differ.)
+    const QImage redo = toolbarPicture({"", "", ToolbarIcon::Redo, nullptr}, 32);
+    EXPECT_LE(clearlyDifferentPixels(redo, undo.mirrored(true, false)), 6);
+    EXPECT_GE(clearlyDifferentPixels(redo, undo), 100);
+    const QImage collapse = toolbarPicture({"", "", ToolbarIcon::Collapse, nullptr}, 32);
+    const QImage turned = toolbarPicture({"", "", ToolbarIcon::Collapse, nullptr}, 32, true);
+    EXPECT_LE(clearlyDifferentPixels(turned, collapse.mirrored(true, false)), 6);
+    EXPECT_GE(clearlyDifferentPixels(turned, collapse), 40);
 }
 
 TEST(Icons, AboutPictureIsSixtyByEightyFive)
