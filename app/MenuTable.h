@@ -18,7 +18,7 @@ struct MenuEntry {
     const char *name;     // component name, also the action's object name
     const char *caption;  // "-" for a separator
     int depth;            // 0 top level, 1 inside the submenu opened by the last depth-0 item
-    int imageList;        // 2 or 4; 0 for no icon
+    int imageList;        // 2 or 4, 5 for the commands the program adds; 0 for no icon
     int imageIndex;       // -1 for no icon
     const char *shortcut; // "" for none; more keys after "; " act too, the first is shown
     void (TForm1::*handler)(); // null for no action, or for a row that chooses a tool

@@ -13,7 +13,8 @@
 namespace {
 
 // Image list 2 holds the top-level and the class-management pictures, list 4 the pen
-// types and help; only the indices the menu names have art.
+// types and help, list 5 the commands the program adds; only the indices the menu
+// names have art.
 const std::map<std::pair<int, int>, const char *> &artTable()
 {
     static const std::map<std::pair<int, int>, const char *> table = {
@@ -27,6 +28,12 @@ const std::map<std::pair<int, int>, const char *> &artTable()
         {{2, 58}, "capture"},        {{4, 0}, "curve"},          {{4, 2}, "closed-line"},
         {{4, 4}, "rectangle"},       {{4, 5}, "straight-line"},  {{4, 6}, "ellipse"},
         {{4, 7}, "arrow"},           {{4, 9}, "instructions"},   {{4, 10}, "about"},
+        // List 5: the pictures of the commands the program adds ("更多", the timer).
+        {{5, 0}, "redo"},            {{5, 1}, "eraser"},         {{5, 2}, "highlighter"},
+        {{5, 3}, "laser"},           {{5, 4}, "copy-screen"},    {{5, 5}, "page-previous"},
+        {{5, 6}, "page-next"},       {{5, 7}, "desktop-mode"},   {{5, 8}, "switch-screen"},
+        {{5, 9}, "toolbar"},         {{5, 10}, "spotlight"},     {{5, 11}, "curtain"},
+        {{5, 12}, "magnifier"},      {{5, 13}, "ink-to-shape"},  {{5, 14}, "timer"},
     };
     return table;
 }
