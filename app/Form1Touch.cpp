@@ -15,6 +15,7 @@
 #include <QInputDevice>
 #include <QLineEdit>
 #include <QMenu>
+#include <cstring>
 #include <QPointer>
 #include <QStyle>
 #include <QTabletEvent>
@@ -81,6 +82,18 @@ void TForm1::setUpTouch(const Options &options)
             menu->popup(global);
         }
     };
+    commands.isOn = [this](const ToolbarEntry &e) {
+        if (e.icon == ToolbarIcon::Swatch)
+            return toQColor(canvas().Pen.Color).rgb() == e.colour;
+        // The buttons of the tools a press will use: the pen, eraser, highlighter, capture.
+        static const std::pair<const char *, int> tools[] = {
+            {"N16", ToolPen}, {"Eraser", ToolEraser}, {"Highlighter", ToolHighlighter}, {"N34", ToolCapture}};
+        for (const auto &[item, tool] : tools)
+            if (e.menuItem && std::strcmp(e.menuItem, item) == 0)
+                return Tool == tool;
+        return false;
+    };
+    commands.penWidth = [this] { return canvas().Pen.Width; };
     m_toolbar = new Toolbar(this, commands, settingsPath());
     // Shown at start on a touch screen; after that the teacher's last choice wins.
     const bool touchScreen = options.touchScreen ? *options.touchScreen : hasTouchScreen();

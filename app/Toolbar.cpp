@@ -33,6 +33,7 @@ const ToolbarEntry kToolbarTable[] = {
     {"PrevPage", "上一页", ToolbarIcon::PrevPage, "PrevPage"},
     {"NextPage", "下一页", ToolbarIcon::NextPage, "NextPage"},
     {"RollCall", "随机提问", ToolbarIcon::RollCall, "N28"},
+    {"Timer", "计时器", ToolbarIcon::Timer, "Timer"},
     {"DesktopMode", "桌面模式", ToolbarIcon::DesktopMode, "DesktopMode"},
     {"Menu", "菜单", ToolbarIcon::Menu, nullptr},
     {"Exit", "退出", ToolbarIcon::Exit, "N1"},
@@ -87,6 +88,7 @@ public:
         setCursor(Qt::ArrowCursor);
     }
     bool mirrored = false; // the collapse chevron points the other way
+    int penWidth = 0;      // the width button draws the pen's width under its picture
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -94,9 +96,18 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
-        p.setBrush(isDown() ? QColor(0xC8, 0xD8, 0xF0) : QColor(0xF4, 0xF4, 0xF4));
-        p.drawRoundedRect(r, 6, 6);
+        // What is chosen now stands pressed, with a blue frame, as a down button does.
+        const bool on = isChecked();
+        p.setPen(on ? QPen(QColor(0x30, 0x60, 0xC0), 3) : QPen(QColor(0x80, 0x80, 0x80), 1));
+        p.setBrush(isDown() || on ? QColor(0xC8, 0xD8, 0xF0) : QColor(0xF4, 0xF4, 0xF4));
+        p.drawRoundedRect(on ? r.adjusted(1, 1, -1, -1) : r, 6, 6);
+        if (penWidth > 0) {
+            drawToolbarIcon(p, r.adjusted(10, 4, -10, -16), m_entry.icon, m_entry.colour, mirrored);
+            const qreal w = std::min(penWidth, 10);
+            p.setPen(QPen(QColor(0x30, 0x30, 0x30), w, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(r.left() + 10, r.bottom() - 8), QPointF(r.right() - 10, r.bottom() - 8));
+            return;
+        }
         drawToolbarIcon(p, r.adjusted(8, 8, -8, -8), m_entry.icon, m_entry.colour, mirrored);
     }
 
@@ -126,6 +137,7 @@ void drawToolbarIcon(QPainter &p, const QRectF &r, ToolbarIcon icon, QRgb colour
     case ToolbarIcon::PrevPage: art = "page-previous"; break;
     case ToolbarIcon::NextPage: art = "page-next"; break;
     case ToolbarIcon::RollCall: art = "roll-call"; break;
+    case ToolbarIcon::Timer: art = "timer"; break;
     case ToolbarIcon::DesktopMode: art = "desktop-mode"; break;
     case ToolbarIcon::Menu: art = "menu"; break;
     case ToolbarIcon::Exit: art = "exit"; break;
@@ -154,6 +166,7 @@ Toolbar::Toolbar(QWidget *overlay, Commands commands, const QString &settingsPat
     for (std::size_t i = 0; i < kToolbarTableSize; ++i) {
         const ToolbarEntry &entry = kToolbarTable[i];
         auto *b = new ToolbarButton(entry, this);
+        b->setCheckable(true); // pressed while it stands for what is chosen (refresh)
         connect(b, &QAbstractButton::clicked, this, [this, &entry, b] { clicked(entry, b); });
         m_buttons.push_back(b);
     }
@@ -168,9 +181,39 @@ Toolbar::Toolbar(QWidget *overlay, Commands commands, const QString &settingsPat
 
 bool Toolbar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        dock();
+    if (watched == parentWidget()) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            dock();
+            break;
+        // A tool or colour chosen from the menu or by a key shows by the next move or key.
+        case QEvent::MouseMove:
+        case QEvent::KeyRelease:
+        case QEvent::Enter:
+        case QEvent::Show:
+            if (isVisible())
+                refresh();
+            break;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void Toolbar::refresh()
+{
+    for (std::size_t i = 0; i < m_buttons.size() && i < kToolbarTableSize; ++i) {
+        auto *b = static_cast<ToolbarButton *>(m_buttons[i]);
+        const ToolbarEntry &entry = kToolbarTable[i];
+        const bool on = m_commands.isOn && m_commands.isOn(entry);
+        if (b->isChecked() != on)
+            b->setChecked(on);
+        if (entry.icon == ToolbarIcon::Width && m_commands.penWidth && b->penWidth != m_commands.penWidth()) {
+            b->penWidth = m_commands.penWidth();
+            b->update();
+        }
+    }
 }
 
 QAbstractButton *Toolbar::button(const char *name) const
@@ -196,6 +239,7 @@ void Toolbar::clicked(const ToolbarEntry &entry, QAbstractButton *b)
     } else if (entry.menuItem && m_commands.run) {
         m_commands.run(entry.menuItem);
     }
+    refresh();
 }
 
 void Toolbar::setSide(Side side)

@@ -15,7 +15,7 @@
 
 enum class ToolbarIcon {
     Pen, Swatch, Palette, Width, Eraser, Highlighter, Undo, Redo, WhiteBoard, BlackBoard, Clear, Capture, PrevPage,
-    NextPage, RollCall, DesktopMode, Menu, Exit, Collapse,
+    NextPage, RollCall, Timer, DesktopMode, Menu, Exit, Collapse,
 };
 
 // One row per button, in the order shown (two columns, row by row).
@@ -49,6 +49,11 @@ public:
         std::function<void(QRgb colour)> setPenColour;
         // Opens the submenu of `menuItem` (the whole menu when null) at a global point.
         std::function<void(const char *menuItem, const QPoint &global)> popup;
+        // Whether the button stands for what is chosen now (the armed tool, the pen's
+        // colour): it is shown pressed.
+        std::function<bool(const ToolbarEntry &entry)> isOn;
+        // The pen's width, drawn under the width button's picture.
+        std::function<int()> penWidth;
     };
 
     // `settingsPath`: the settings file that remembers the side; empty: nothing kept.
@@ -76,6 +81,9 @@ public:
 
     // Docks again after the overlay's size changed or the toolbar was dragged.
     void dock();
+    // Shows pressed the buttons of what is chosen now, and the pen's width; done by
+    // itself after a click and whenever the pointer or a key acts on the overlay.
+    void refresh();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -5,6 +5,7 @@
 
 #include "app/Toolbar.h"
 #include "capture/PicturePanel.h"
+#include "classroom/ClassTimer.h"
 #include "platform/KeySender.h"
 
 #include <QAction>
@@ -111,6 +112,8 @@ const ButtonCase kButtons[] = {
     {"PrevPage", sendKeysTo, [](TForm1 &) { return g_sentKeys == std::vector<int>{Qt::Key_PageUp}; }},
     {"NextPage", sendKeysTo, [](TForm1 &) { return g_sentKeys == std::vector<int>{Qt::Key_PageDown}; }},
     {"RollCall", nullptr, [](TForm1 &f) { return f.rollCall() != nullptr; }},
+    {"Timer", nullptr,
+     [](TForm1 &f) { return f.findChild<ClassTimer *>(QString(), Qt::FindDirectChildrenOnly) != nullptr; }},
     {"DesktopMode", nullptr, [](TForm1 &f) { return f.inDesktopMode() && !f.isVisible(); }},
     {"Menu", nullptr, [](TForm1 &f) { return f.PopupMenu1->isVisible(); }},
     {"Exit", nullptr, [](TForm1 &f) { return !f.isVisible(); }},
@@ -329,3 +332,35 @@ TEST_F(ToolbarTest, GeometryHelpersMatchTheWidget)
 }
 
 } // namespace
+
+TEST_F(ToolbarTest, ShowsTheChosenToolColourAndWidthPressed)
+{
+    bar().show();
+    bar().refresh();
+    const auto on = [this](const char *name) { return button(name)->isChecked(); };
+    // At start: the pen, in blue.
+    EXPECT_TRUE(on("Pen"));
+    EXPECT_TRUE(on("Blue"));
+    EXPECT_FALSE(on("Eraser"));
+    EXPECT_FALSE(on("Red"));
+    // A tool chosen from the menu shows by the next move over the overlay.
+    form->menuAction("Eraser")->trigger();
+    move(400, 300, Qt::NoButton);
+    EXPECT_TRUE(on("Eraser"));
+    EXPECT_FALSE(on("Pen"));
+    // A swatch pressed on the toolbar stays pressed, the others let go; the pen comes back.
+    button("Red")->click();
+    EXPECT_TRUE(on("Red"));
+    EXPECT_FALSE(on("Blue"));
+    button("Pen")->click();
+    EXPECT_TRUE(on("Pen"));
+    EXPECT_FALSE(on("Eraser"));
+    // Buttons of commands never stay pressed.
+    button("Undo")->click();
+    EXPECT_FALSE(on("Undo"));
+    // The width button draws the pen's width under its picture.
+    const QImage thin = button("Width")->grab().toImage();
+    form->menuAction("N7")->trigger();
+    move(410, 300, Qt::NoButton);
+    EXPECT_NE(button("Width")->grab().toImage(), thin);
+}
