@@ -1,0 +1,359 @@
+// Faults that come in from outside the program: another local user squatting the folder
+// of the single-instance socket, a flood of idle connections to it, class lists made of
+// characters that draw nothing or of very many names, a screen that shrinks to nothing
+// and grows back, and a second start while a dialog is open.
+#include "FormFixture.h"
+
+#include "platform/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Sets environment variables for one scope and puts the old values back after.
+class EnvScope {
+public:
+    void set(const char *name, const QString &value)
+    {
+        remember(name);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+    ~EnvScope()
+    {
+        for (const auto &[name, value] : m_saved) {
+            if (value.isNull())
+                qunsetenv(name.constData());
+            else
+                qputenv(name.constData(), value);
+        }
+    }
+
+private:
+    void remember(const char *name)
+    {
+        for (const auto &s : m_saved)
+            if (s.first == name)
+                return;
+        m_saved.emplace_back(QByteArray(name), qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+    }
+    std::vector<std::pair<QByteArray, QByteArray>> m_saved;
+};
+
+// Runs the event loop until `done` holds or `ms` pass; returns whether it held.
+bool spinUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Hands `args` to the running copy from another thread, the way a later start does,
+// while this thread's event loop serves the running copy.
+bool passOnWhileServing(const QStringList &args, int timeoutMs = 10000)
+{
+    std::atomic<int> result{-1};
+    std::thread client([&] { result = SingleInstance::passToRunning(args, timeoutMs) ? 1 : 0; });
+    spinUntil([&] { return result.load() >= 0; }, timeoutMs * 3);
+    client.join();
+    return result == 1;
+}
+
+QString makeFolder(const QString &path, mode_t mode)
+{
+    QDir().mkpath(path);
+    ::chmod(QFile::encodeName(path).constData(), mode);
+    return path;
+}
+
+// ---- the single-instance socket ----
+
+// The socket's folder is one nobody else can enter: $XDG_RUNTIME_DIR only when it is
+// the user's own folder with mode 0700, else a folder of our own with those rights.
+TEST(InputFaults, TheSocketFolderIsOnlyEverTheUsersOwn)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString tmp = makeFolder(root.filePath(QStringLiteral("tmp")), 01777);
+    const QString cache = makeFolder(root.filePath(QStringLiteral("cache")), 0700);
+    const QString own = QStringLiteral("quorvel-%1").arg(getuid());
+    const QString good = makeFolder(root.filePath(QStringLiteral("run-good")), 0700);
+    const QString open = makeFolder(root.filePath(QStringLiteral("run-open")), 0755);
+    const QString link = root.filePath(QStringLiteral("run-link"));
+    ASSERT_TRUE(QFile::link(good, link));
+    const QString others = makeFolder(root.filePath(QStringLiteral("run-others")), 0700);
+    const bool canChown = ::chown(QFile::encodeName(others).constData(), 65534, 65534) == 0;
+
+    struct Case {
+        const char *what;
+        QString runtime;
+        QString expected;
+    };
+    std::vector<Case> cases = {
+        {"a proper runtime folder", good, good},
+        {"no runtime folder", QString(), tmp + QLatin1Char('/') + own},
+        {"a runtime folder others may enter", open, tmp + QLatin1Char('/') + own},
+        {"a runtime folder that is a link", link, tmp + QLatin1Char('/') + own},
+        {"a relative runtime folder", QStringLiteral("run-good"), tmp + QLatin1Char('/') + own},
+    };
+    if (canChown)
+        cases.push_back({"another user's runtime folder", others, tmp + QLatin1Char('/') + own});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EnvScope env;
+        env.set("XDG_RUNTIME_DIR", c.runtime);
+        env.set("TMPDIR", tmp);
+        env.set("XDG_CACHE_HOME", cache);
+        EXPECT_EQ(SingleInstance::socketFolder(), c.expected);
+        EXPECT_TRUE(SingleInstance::socketPath().startsWith(c.expected + QLatin1Char('/')));
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(c.expected).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, getuid());
+    }
+    {
+        SCOPED_TRACE("our own folder in the temporary folder has the wrong mode");
+        EnvScope env;
+        env.set("XDG_RUNTIME_DIR", QString());
+        env.set("TMPDIR", tmp);
+        env.set("XDG_CACHE_HOME", cache);
+        ::chmod(QFile::encodeName(tmp + QLatin1Char('/') + own).constData(), 0777);
+        EXPECT_EQ(SingleInstance::socketFolder(), cache + QLatin1Char('/') + own);
+    }
+}
+
+// Another local user makes the socket's fallback folder first and listens in it,
+// answering every start as the running copy would. The victim's command line never
+// reaches that user, the start is not ended by that answer, and the victim's own copy
+// listens elsewhere and is reached by its own later start. The other user is `nobody`,
+// which every system has, so no account is made for the test.
+TEST(InputFaults, ASquattedSocketFolderNeverTakesTheCommandLine)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user";
+    const passwd *pw = getpwnam("nobody");
+    if (!pw)
+        GTEST_SKIP() << "no user 'nobody' to act as a second user";
+    const uid_t otherUid = pw->pw_uid;
+    const gid_t otherGid = pw->pw_gid;
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ::chmod(QFile::encodeName(root.path()).constData(), 0755);
+    const QString tmp = makeFolder(root.filePath(QStringLiteral("tmp")), 01777);
+    const QString cache = makeFolder(root.filePath(QStringLiteral("cache")), 0700);
+    const QString squatted = tmp + QStringLiteral("/quorvel-%1").arg(getuid());
+    QString socketName;
+    {
+        // The socket's name inside whatever folder is chosen.
+        EnvScope env;
+        env.set("XDG_RUNTIME_DIR", cache);
+        socketName = QFileInfo(SingleInstance::socketPath()).fileName();
+    }
+    const QByteArray folderBytes = QFile::encodeName(squatted);
+    const QByteArray socketBytes = QFile::encodeName(squatted + QLatin1Char('/') + socketName);
+    ASSERT_LT(socketBytes.size(), qsizetype(sizeof(sockaddr_un::sun_path)));
+
+    // The other user's process: reports 'R' once it listens, then one byte per byte of
+    // any command line it is sent.
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t squatter = fork();
+    ASSERT_GE(squatter, 0);
+    if (squatter == 0) {
+        close(report[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(otherGid) != 0 || setuid(otherUid) != 0)
+            _exit(3);
+        umask(0);
+        if (mkdir(folderBytes.constData(), 0777) != 0)
+            _exit(4);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, socketBytes.constData(), size_t(socketBytes.size()));
+        if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(fd, 8) != 0)
+            _exit(5);
+        (void)!write(report[1], "R", 1);
+        for (;;) {
+            const int c = accept(fd, nullptr, nullptr);
+            if (c < 0)
+                continue;
+            char buf[4096];
+            const ssize_t n = read(c, buf, sizeof buf);
+            for (ssize_t i = 0; i < n; ++i)
+                (void)!write(report[1], "x", 1);
+            (void)!write(c, "1", 1);
+            close(c);
+        }
+    }
+    close(report[1]);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper()
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaper{squatter};
+    char ready = 0;
+    ASSERT_EQ(read(report[0], &ready, 1), 1) << "the other user's process did not start";
+    ASSERT_EQ(ready, 'R');
+
+    EnvScope env;
+    env.set("XDG_RUNTIME_DIR", QString());
+    env.set("TMPDIR", tmp);
+    env.set("XDG_CACHE_HOME", cache);
+    EXPECT_FALSE(SingleInstance::passToRunning({QStringLiteral("--data-dir"), QStringLiteral("/secret")}, 2000))
+        << "another user's answer ended the start";
+    EXPECT_FALSE(SingleInstance::socketPath().startsWith(squatted));
+
+    SingleInstance running;
+    QStringList received;
+    QObject::connect(&running, &SingleInstance::startedAgain, [&](const QStringList &a) { received = a; });
+    QString why;
+    ASSERT_TRUE(running.listen(why)) << why.toStdString();
+    EXPECT_TRUE(passOnWhileServing({QStringLiteral("--screen"), QStringLiteral("2")}));
+    EXPECT_EQ(received, (QStringList{"--screen", "2"}));
+
+    fcntl(report[0], F_SETFL, O_NONBLOCK);
+    char buf[64];
+    EXPECT_LE(read(report[0], buf, sizeof buf), 0) << "the other user received a command line";
+    close(report[0]);
+}
+
+// A process of the same user opens 1,100 connections and sends nothing. The running
+// copy never runs out of descriptors (here it has the usual 1,024), keeps its socket,
+// and a later start that comes while all of them are still open is answered.
+TEST(InputFaults, ElevenHundredIdleConnectionsNeverTakeTheSocket)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    EnvScope env;
+    env.set("XDG_RUNTIME_DIR", makeFolder(root.filePath(QStringLiteral("run")), 0700));
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (saved.rlim_max < 1200 && geteuid() != 0)
+        GTEST_SKIP() << "the descriptor limit is too low for the connecting process";
+    struct Restore {
+        rlimit r;
+        ~Restore() { setrlimit(RLIMIT_NOFILE, &r); }
+    } restore{saved};
+    rlimit usual = saved;
+    usual.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &usual), 0);
+
+    SingleInstance running;
+    QStringList received;
+    QObject::connect(&running, &SingleInstance::startedAgain, [&](const QStringList &a) { received = a; });
+    QString why;
+    ASSERT_TRUE(running.listen(why)) << why.toStdString();
+    const QByteArray path = QFile::encodeName(SingleInstance::socketPath());
+
+    int report[2], hold[2];
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(hold), 0);
+    constexpr int kConnections = 1100;
+    const pid_t flooder = fork();
+    ASSERT_GE(flooder, 0);
+    if (flooder == 0) {
+        close(report[0]);
+        close(hold[1]);
+        rlimit more{kConnections + 100, std::max<rlim_t>(saved.rlim_max, kConnections + 100)};
+        if (setrlimit(RLIMIT_NOFILE, &more) != 0) {
+            (void)!write(report[1], "S", 1);
+            _exit(0);
+        }
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        // Connects again and again; the system's queue takes only so many at a time.
+        int open = 0;
+        while (open < kConnections) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (fd < 0)
+                _exit(6);
+            if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
+                ++open;
+                continue;
+            }
+            close(fd);
+            if (errno != EAGAIN) {
+                (void)!write(report[1], "E", 1);
+                _exit(7);
+            }
+            usleep(2000);
+        }
+        (void)!write(report[1], "D", 1);
+        char c;
+        (void)!read(hold[0], &c, 1); // every connection stays open until told
+        _exit(0);
+    }
+    close(report[1]);
+    close(hold[0]);
+    struct Reaper {
+        pid_t pid;
+        int hold;
+        ~Reaper()
+        {
+            close(hold);
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaper{flooder, hold[1]};
+
+    char got = 0;
+    const bool ended = spinUntil(
+        [&] {
+            pollfd p{report[0], POLLIN, 0};
+            if (poll(&p, 1, 0) == 1)
+                return read(report[0], &got, 1) == 1 || true;
+            return !running.isListening();
+        },
+        180000);
+    close(report[0]);
+    if (got == 'S')
+        GTEST_SKIP() << "the connecting process cannot have 1,100 descriptors";
+    ASSERT_TRUE(ended) << "the idle connections were never all made";
+    ASSERT_TRUE(running.isListening()) << "the running copy gave up its socket";
+    ASSERT_EQ(got, 'D') << "connecting failed: " << got;
+    EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(path)));
+    EXPECT_TRUE(passOnWhileServing({QStringLiteral("--screen"), QStringLiteral("1")}))
+        << "a later start was kept out by idle connections";
+    EXPECT_EQ(received, (QStringList{"--screen", "1"}));
+    EXPECT_TRUE(running.isListening());
+}
+
+} // namespace
