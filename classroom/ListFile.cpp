@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -74,8 +76,18 @@ bool isVisible(QStringView text)
         case QChar::Other_NotAssigned:
             continue;
         default:
-            return true;
+            break;
         }
+        // Characters that draw nothing whatever their category: the Hangul fillers
+        // (letters), variation selectors and the grapheme joiner (marks). Qt keeps
+        // this property to itself, so it comes from ICU, which Qt is built on too.
+        if (u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+            continue;
+        // The Braille pattern with no dots is a symbol that draws an empty cell; no
+        // property tells it from the other patterns, which all show dots.
+        if (c == 0x2800)
+            continue;
+        return true;
     }
     return false;
 }

@@ -78,7 +78,8 @@ QStringList splitItems(QStringView line);
 bool hasItems(QStringView line);
 // Whether the text has a character that shows: not a space of any kind (full-width,
 // no-break), a control, a format character (a stray byte-order mark, a zero-width
-// space) or an unassigned code.
+// space), an unassigned code, nor one Unicode marks as ignorable when drawn (Hangul
+// fillers, variation selectors) or the blank Braille cell.
 bool isVisible(QStringView text);
 // Whether one of the line's items has a visible character: a line of "　", "" or a
 // lone comma gives items, but nothing anyone could read.

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev
   libx11-dev libxtst-dev libxext-dev libxdamage-dev libxfixes-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

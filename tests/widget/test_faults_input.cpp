@@ -4,6 +4,8 @@
 // and grows back, and a second start while a dialog is open.
 #include "FormFixture.h"
 
+#include "classroom/ListFile.h"
+#include "classroom/RollCall.h"
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -356,4 +358,98 @@ TEST(InputFaults, ElevenHundredIdleConnectionsNeverTakeTheSocket)
     EXPECT_TRUE(running.isListening());
 }
 
+// ---- class lists ----
+
+// Steps the roll call by hand and lets the test choose who is drawn.
+struct StepClock : RollCallClock {
+    std::function<void()> next;
+    void schedule(int, std::function<void()> fire) override { next = std::move(fire); }
+    void cancel() override { next = nullptr; }
+    // Runs the roll call to its end.
+    void runOut()
+    {
+        for (int i = 0; i < 1000 && next; ++i) {
+            auto f = std::move(next);
+            next = nullptr;
+            f();
+        }
+    }
+};
+struct FixedRandom : RandomSource {
+    explicit FixedRandom(std::size_t value) : k(value) {}
+    std::size_t k;
+    std::size_t below(std::size_t n) override { return std::min(k, n - 1); }
+};
+
+class ListFaults : public FormTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data.isValid());
+        ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("classdata")));
+        makeForm(data.path() + QLatin1Char('/'));
+    }
+    void writeList(const QByteArray &bytes)
+    {
+        QFile f(data.filePath(QStringLiteral("classdata/kq.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    // One roll call to its end, drawing the k-th callable name.
+    std::size_t callWith(std::size_t k)
+    {
+        auto clock = std::make_unique<StepClock>();
+        StepClock *steps = clock.get();
+        form->setRollCall(std::make_unique<RollCall>(std::move(clock), std::make_unique<FixedRandom>(k)));
+        form->N28Click();
+        steps->runOut();
+        return form->rollCall()->calledLine();
+    }
+    QTemporaryDir data;
+};
+
+// Lines made only of characters that draw nothing (fillers of the Hangul script, the
+// blank Braille cell, variation selectors, the grapheme joiner) are never called, while
+// real names in the same scripts are.
+TEST_F(ListFaults, LinesOfInvisibleFillersAreNeverCalled)
+{
+    struct Case {
+        const char *what;
+        QString text;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"Hangul filler", QStringLiteral("\u3164"), false},
+        {"Hangul choseong filler", QStringLiteral("\u115f"), false},
+        {"Hangul jungseong filler", QStringLiteral("\u1160"), false},
+        {"half-width Hangul filler", QStringLiteral("\uffa0"), false},
+        {"blank Braille cell", QStringLiteral("\u2800\u2800"), false},
+        {"variation selectors", QStringLiteral("\ufe0f\ufe00"), false},
+        {"a variation selector of the supplement", QString::fromUcs4(U"\U000E0100"), false},
+        {"grapheme joiner", QStringLiteral("\u034f"), false},
+        {"fillers mixed with spaces", QStringLiteral("\u3164\u3000\u115f \u2800"), false},
+        {"a Hangul name", QStringLiteral("김민준"), true},
+        {"a Braille cell with a dot", QStringLiteral("\u2801"), true},
+        {"a name with a variation selector", QStringLiteral("葛\U000E0100"), true},
+        {"a Chinese name", QStringLiteral("张三"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ListFile::isVisible(c.text), c.visible);
+    }
+    QString list = QStringLiteral("姓名\n");
+    for (const Case &c : cases)
+        if (!c.visible)
+            list += c.text + QLatin1Char('\n');
+    const std::size_t nameLine = std::count(list.begin(), list.end(), u'\n');
+    list += QStringLiteral("张三\n");
+    writeList(list.toUtf8());
+    // Whoever the draw picks, it ends on the one name.
+    for (std::size_t k = 0; k < nameLine; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(callWith(k), nameLine);
+    }
+}
+
 } // namespace
+
