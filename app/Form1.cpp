@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/Screen.h"
 #include "platform/Screens.h"
+#include "platform/Termination.h"
 #include "platform/WindowHints.h"
 #include "platform/WindowSurface.h"
 #include "PageTurn.h"
@@ -142,6 +143,9 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
     // the whiteboard, so the overlay is still useful as a board, and say what is missing.
     if (!grabProblem.isEmpty()) {
         N15Click();
+        // The desktop's picture never came, so nothing of the grab is left to clean up:
+        // a session that ends the program now must not wait for the box to be clicked.
+        const AllowTermination ending;
         m_dialogs->messageBox(grabProblem, QStringLiteral("无法截取屏幕"));
     }
 }

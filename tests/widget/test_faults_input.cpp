@@ -6,6 +6,7 @@
 
 #include "classroom/ListFile.h"
 #include "classroom/RollCall.h"
+#include "platform/Screen.h"
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -449,6 +452,70 @@ TEST_F(ListFaults, LinesOfInvisibleFillersAreNeverCalled)
         SCOPED_TRACE(k);
         EXPECT_EQ(callWith(k), nameLine);
     }
+}
+
+// ---- start-up ----
+
+// The start keeps termination signals blocked until its window is up; the message that
+// the desktop gave no picture is shown before that. A SIGTERM while the message waits
+// for a click ends the program at once. The program runs as a child process of its own
+// (this test program again, in its role below), with the message box of the real dialogs.
+TEST(InputFaults, ATerminationSignalEndsTheStartUpPortalMessage)
+{
+    if (qEnvironmentVariableIsSet("QUORVEL_TEST_PORTAL_BOX")) {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+            sigaddset(&ending, sig);
+        pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+        setScreenGrabOverride([] {
+            setScreenGrabProblem(QStringLiteral("无法截取屏幕：桌面门户服务（xdg-desktop-portal）没有运行。"));
+            return QImage();
+        });
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&watch] {
+            if (QApplication::activeModalWidget()) {
+                std::fputs("open\n", stdout);
+                std::fflush(stdout);
+                watch.stop();
+            }
+        });
+        watch.start(10);
+        QTemporaryDir data;
+        TForm1::Options o;
+        o.exeDir = data.path() + QLatin1Char('/');
+        o.show = false;
+        TForm1 form(o);
+        std::fputs("closed\n", stdout);
+        std::fflush(stdout);
+        _exit(3);
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVEL_TEST_PORTAL_BOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=InputFaults.ATerminationSignalEndsTheStartUpPortalMessage")});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains("open\n") && child.state() == QProcess::Running && t.elapsed() < 60000)
+        if (child.waitForReadyRead(1000))
+            out += child.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("open\n")) << "the message never opened: " << out.toStdString()
+                                        << child.readAllStandardError().toStdString();
+    kill(pid_t(child.processId()), SIGTERM);
+    const bool ended = child.waitForFinished(30000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(10000);
+    }
+    EXPECT_TRUE(ended) << "SIGTERM did not end the program while the message was open";
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << "the program ended some other way";
+    EXPECT_EQ(child.exitCode(), SIGTERM);
 }
 
 } // namespace
