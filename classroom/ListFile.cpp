@@ -2,6 +2,7 @@
 #include "ListFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 
 #include <unicode/uchar.h>
@@ -122,6 +123,15 @@ Lines::Lines(QString text) : m_text(std::move(text))
     // A last line without its line end still counts; a final line end adds nothing.
     if (start < n)
         m_spans.push_back({start, n - start});
+}
+
+std::size_t Lines::contentHash() const
+{
+    if (!m_hashed) {
+        m_hash = qHash(m_text, 0);
+        m_hashed = true;
+    }
+    return m_hash;
 }
 
 LoadResult load(const QString &path, Lines &lines, QString &message)

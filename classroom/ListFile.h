@@ -98,6 +98,9 @@ public:
     {
         return QStringView(m_text).mid(m_spans[i].start, m_spans[i].length);
     }
+    // Equal for equal texts (and almost never for different ones): what is worked out
+    // from a list once can be kept for as long as the list reads the same.
+    std::size_t contentHash() const;
 
 private:
     struct Span {
@@ -106,6 +109,8 @@ private:
     };
     QString m_text;
     std::vector<Span> m_spans;
+    mutable std::size_t m_hash = 0;
+    mutable bool m_hashed = false;
 };
 
 enum class LoadResult { Ok, Unreadable, TooLarge };

@@ -169,9 +169,10 @@ void RollCall::begin(Host &form, const QString &path, ListFile::Lines lines)
 {
     if (m_running)
         return;
-    if (CallableLineCount(lines) == 0)
-        return;
     RollSession &rounds = session(form);
+    const ClassStudents &students = rounds.students(path, lines);
+    if (students.size() == 0)
+        return;
     const std::size_t called = rounds.call(path, lines);
     if (called == RollSession::NoLine) {
         form.dialogs().showMessage(
@@ -181,24 +182,33 @@ void RollCall::begin(Host &form, const QString &path, ListFile::Lines lines)
     m_called = called;
     notify(QStringLiteral("随机提问：%1，第 %2 轮").arg(QFileInfo(path).fileName()).arg(rounds.round()));
 
-    // The names up to the called one, as they come in the list; a long list gives an
-    // even selection of them so the flash stays short.
+    // The names of the students up to the called one, as they come in the list; a long
+    // list gives an even selection of them so the flash stays short. The students are
+    // the session's, worked out once per list, so a call costs little at any length.
+    const std::size_t upTo =
+        std::size_t(std::upper_bound(students.lines.begin(), students.lines.end(), called) - students.lines.begin());
     std::size_t total = 0;
-    for (std::size_t i = 1; i <= called; ++i)
-        ListFile::forEachItem(lines[i], [&total](const QString &) { ++total; });
+    for (std::size_t s = 0; s < upTo; ++s)
+        total += std::size_t(students.items[s].size());
     const std::vector<std::size_t> shown = FlashSelection(total);
     m_names.clear();
     m_names.reserve(qsizetype(shown.size()));
     std::size_t n = 0;
     auto next = shown.begin();
-    for (std::size_t i = 1; i <= called && next != shown.end(); ++i) {
-        ListFile::forEachItem(lines[i], [&](const QString &item) {
+    for (std::size_t s = 0; s < upTo && next != shown.end(); ++s) {
+        const QStringList &items = students.items[s];
+        // Whole students are passed over without looking at their names.
+        if (*next >= n + std::size_t(items.size())) {
+            n += std::size_t(items.size());
+            continue;
+        }
+        for (const QString &item : items) {
             if (next != shown.end() && *next == n) {
                 m_names.push_back(item);
                 ++next;
             }
             ++n;
-        });
+        }
     }
     m_interval = FlashInterval(std::size_t(m_names.size()));
 
@@ -311,7 +321,8 @@ void RollCall::editAbsent(Host &form)
 
 void RollCall::askAbsent(Host &form, const QString &path, const ListFile::Lines &lines)
 {
-    const ClassStudents students(lines);
+    RollSession &rounds = session(form);
+    const ClassStudents &students = rounds.students(path, lines);
     if (students.size() == 0) {
         form.dialogs().showMessage(QStringLiteral("班级名单里还没有学生。"));
         return;
@@ -325,7 +336,6 @@ void RollCall::askAbsent(Host &form, const QString &path, const ListFile::Lines 
             name = name.left(100) + QStringLiteral("…");
         names << name;
     }
-    RollSession &rounds = session(form);
     std::vector<bool> marks = rounds.absentMarks(path, lines);
     if (!form.dialogs().chooseAbsent(names, marks))
         return;

@@ -166,15 +166,30 @@ RollSession::RollSession(QString dataDir, RandomSource &random, Now now, Warn wa
 {
 }
 
-RollBook RollSession::book(const QString &listPath, const ClassStudents &students)
+const ClassStudents &RollSession::students(const QString &listPath, const ListFile::Lines &list)
 {
+    const QString key = RollFiles::ListKey(listPath);
+    Prepared &p = m_prepared;
+    if (!p.students || p.key != key || p.lines != list.size() || p.hash != list.contentHash()) {
+        p.students = std::make_unique<ClassStudents>(list);
+        p.book = std::make_unique<RollBook>(StudentKeys(p.students->items));
+        p.key = key;
+        p.lines = list.size();
+        p.hash = list.contentHash();
+    }
+    return *p.students;
+}
+
+RollBook &RollSession::book(const QString &listPath, const ListFile::Lines &list)
+{
+    students(listPath, list);
     const QString key = RollFiles::ListKey(listPath);
     if (key != m_listKey) {
         m_listKey = key;
         // A missing, unreadable or corrupt state starts the list afresh.
         RollState::fromJson(RollFiles::ReadState(RollFiles::StatePath(m_dataDir, key)), key, m_state);
     }
-    RollBook book(StudentKeys(students.items));
+    RollBook &book = *m_prepared.book;
     book.restore(m_state);
     return book;
 }
@@ -200,8 +215,8 @@ void RollSession::wrote(bool ok, const QString &error)
 
 std::size_t RollSession::call(const QString &listPath, const ListFile::Lines &list)
 {
-    const ClassStudents students(list);
-    RollBook b = book(listPath, students);
+    const ClassStudents &students = this->students(listPath, list);
+    RollBook &b = book(listPath, list);
     const std::size_t k = b.pick(m_random, m_now().date());
     if (k == RollBook::NoStudent)
         return NoLine;
@@ -222,24 +237,24 @@ std::size_t RollSession::call(const QString &listPath, const ListFile::Lines &li
 
 std::size_t RollSession::calledCount(const QString &listPath, const ListFile::Lines &list)
 {
-    return book(listPath, ClassStudents(list)).calledCount();
+    return book(listPath, list).calledCount();
 }
 
 std::vector<bool> RollSession::absentMarks(const QString &listPath, const ListFile::Lines &list)
 {
-    return book(listPath, ClassStudents(list)).absentMarks(m_now().date());
+    return book(listPath, list).absentMarks(m_now().date());
 }
 
 void RollSession::setAbsent(const QString &listPath, const ListFile::Lines &list, const std::vector<bool> &marks)
 {
-    RollBook b = book(listPath, ClassStudents(list));
+    RollBook &b = book(listPath, list);
     b.setAbsent(marks, m_now().date());
     keep(b);
 }
 
 int RollSession::restartRound(const QString &listPath, const ListFile::Lines &list)
 {
-    RollBook b = book(listPath, ClassStudents(list));
+    RollBook &b = book(listPath, list);
     b.newRound();
     keep(b);
     return b.round();

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace RollFiles {
@@ -81,12 +82,16 @@ public:
     std::size_t calledCount(const QString &listPath, const ListFile::Lines &list);
 
     std::vector<bool> absentMarks(const QString &listPath, const ListFile::Lines &list);
+    // The list's callable students; worked out once for as long as the list reads the
+    // same, so a long list costs its full price only on its first use.
+    const ClassStudents &students(const QString &listPath, const ListFile::Lines &list);
     void setAbsent(const QString &listPath, const ListFile::Lines &list, const std::vector<bool> &marks);
     // Begins a new round at once; returns its number.
     int restartRound(const QString &listPath, const ListFile::Lines &list);
 
 private:
-    RollBook book(const QString &listPath, const ClassStudents &students);
+    // The list's book with the current state restored onto it.
+    RollBook &book(const QString &listPath, const ListFile::Lines &list);
     void keep(const RollBook &book);
     void wrote(bool ok, const QString &error);
 
@@ -96,5 +101,14 @@ private:
     Warn m_warn;
     QString m_listKey; // the list whose state m_state holds
     RollState m_state;
+    // What was worked out from the list last used, and the text it was worked out from.
+    struct Prepared {
+        QString key;
+        std::size_t hash = 0;
+        std::size_t lines = 0;
+        std::unique_ptr<ClassStudents> students;
+        std::unique_ptr<RollBook> book;
+    };
+    Prepared m_prepared;
     bool m_failing = false; // a write failed and the teacher has been told
 };

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QAbstractItemView>
+#include <QDialog>
 
 #include <atomic>
 #include <cerrno>
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <set>
 #include <poll.h>
 #include <grp.h>
 #include <pwd.h>
@@ -516,6 +519,77 @@ TEST(InputFaults, ATerminationSignalEndsTheStartUpPortalMessage)
     EXPECT_TRUE(ended) << "SIGTERM did not end the program while the message was open";
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << "the program ended some other way";
     EXPECT_EQ(child.exitCode(), SIGTERM);
+}
+
+// A class list of 1,500,000 names, about as many as fit in the largest list the reader
+// takes. Only the first call works the list out; every later call and the absence
+// dialog hold the window for a moment only (a tenth of a second here, where they held it
+// for 2.3 to 4 seconds each, and the dialog for half a minute). The bounds are generous
+// so that they hold on a loaded machine, and still far below the freezes they catch.
+TEST_F(ListFaults, AHugeListNeverFreezesTheWindow)
+{
+    constexpr int kNames = 1500000;
+    QByteArray list("姓名\n");
+    list.reserve(kNames * 9 + 16);
+    for (int i = 0; i < kNames; ++i)
+        list += 'S' + QByteArray::number(i, 36).rightJustified(6, '0') + '\n';
+    ASSERT_LE(list.size(), ListFile::MaxBytes);
+    writeList(list);
+
+    auto clock = std::make_unique<StepClock>();
+    StepClock *steps = clock.get();
+    form->setRollCall(std::make_unique<RollCall>(std::move(clock), std::make_unique<FixedRandom>(kNames / 2)));
+    QElapsedTimer t;
+    std::set<std::size_t> called;
+    for (int call = 0; call < 4; ++call) {
+        SCOPED_TRACE(call);
+        t.start();
+        form->N28Click();
+        steps->runOut();
+        const qint64 ms = t.elapsed();
+        if (call > 0) {
+            EXPECT_LT(ms, 1000) << "a roll call held the window";
+        }
+        called.insert(form->rollCall()->calledLine());
+    }
+    EXPECT_EQ(called.size(), 4u) << "a student was called twice in one round";
+    EXPECT_EQ(called.count(RollCall::NoLine), 0u);
+
+    // The absence dialog of the program itself, ticked far down the list.
+    QtDialogs real;
+    struct Relay : ScriptedDialogs {
+        QtDialogs *to = nullptr;
+        bool chooseAbsent(const QStringList &names, std::vector<bool> &absent) override
+        {
+            return to->chooseAbsent(names, absent);
+        }
+    } relay;
+    relay.to = &real;
+    makeForm([&] {
+        TForm1::Options o = options(data.path() + QLatin1Char('/'));
+        o.dialogs = &relay;
+        return o;
+    }());
+    qint64 shownAfter = -1;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        shownAfter = t.elapsed();
+        auto *view = dlg->findChild<QAbstractItemView *>();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->model()->rowCount(), kNames);
+        const QModelIndex row = view->model()->index(kNames - 10, 0);
+        view->scrollTo(row);
+        EXPECT_TRUE(view->model()->setData(row, Qt::Checked, Qt::CheckStateRole));
+        dlg->accept();
+    });
+    t.start();
+    form->AbsentClick();
+    const qint64 ms = t.elapsed();
+    EXPECT_GE(shownAfter, 0) << "the dialog never opened";
+    EXPECT_LT(shownAfter, 3000) << "the dialog took long to open";
+    EXPECT_LT(ms, 5000) << "the absence dialog held the window";
+    EXPECT_TRUE(relay.messages.isEmpty()) << relay.messages.join(u'\n').toStdString();
 }
 
 } // namespace
