@@ -158,7 +158,16 @@ void TForm1::watchScreen()
     // A projector plugged in often changes the screen's resolution: the overlay follows.
     m_screenWatch = connect(m_screen, &QScreen::geometryChanged, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            if (m_screen && m_screen->geometry().size() != QSize(ScreenRect.Width(), ScreenRect.Height()))
+            if (!m_screen)
+                return;
+            const QSize now = m_screen->geometry().size();
+            // A screen with a side this short shows nothing to draw on: drivers pass
+            // through such modes while changing resolution. The page keeps its size until
+            // a usable one comes, since ink scaled down to a pixel cannot be scaled back.
+            constexpr int kShortestSide = 64;
+            if (now.width() < kShortestSide || now.height() < kShortestSide)
+                return;
+            if (now != QSize(ScreenRect.Width(), ScreenRect.Height()))
                 moveToScreen(m_screen, true);
         });
     });

@@ -190,4 +190,83 @@ TEST_F(SecondStartE2E, ADialogStaysOnTopOfTheOverlay)
     EXPECT_TRUE(running());
 }
 
+// Runs a program to its end; true when it ended with status 0.
+bool runTool(const std::vector<std::string> &args)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char *> argv;
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The screen's output, whose mode the test changes with xrandr as a driver does: to a
+// mode of one pixel and back, the frame buffer staying as it is.
+class ScreenSizeE2E : public SecondStartE2E {
+protected:
+    void SetUp() override
+    {
+        if (system("command -v xrandr >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no xrandr";
+        runTool({"xrandr", "--newmode", "quorvel-1x1", "1", "1", "2", "3", "4", "1", "2", "3", "4"});
+        if (!runTool({"xrandr", "--addmode", "screen", "quorvel-1x1"}))
+            GTEST_SKIP() << "the X server's output takes no new mode";
+        SecondStartE2E::SetUp();
+    }
+    void TearDown() override
+    {
+        SecondStartE2E::TearDown();
+        runTool({"xrandr", "--output", "screen", "--mode", "1280x800"});
+        runTool({"xrandr", "--delmode", "screen", "quorvel-1x1"});
+        runTool({"xrandr", "--rmmode", "quorvel-1x1"});
+    }
+    bool shrink() { return runTool({"xrandr", "--fb", "1280x800", "--output", "screen", "--mode", "quorvel-1x1"}); }
+    bool growBack() { return runTool({"xrandr", "--output", "screen", "--mode", "1280x800"}); }
+    // Pixels of the row band around `y` between x = 100 and 500 that differ from `ground`.
+    static int changedAlong(const QImage &now, const QImage &ground, int y)
+    {
+        int n = 0;
+        for (int x = 100; x < 500; ++x)
+            for (int dy = -2; dy <= 2; ++dy)
+                n += now.pixel(x, y + dy) != ground.pixel(x, y + dy);
+        return n;
+    }
+};
+
+// The screen shrinks to a single pixel and grows back (a mode change gone through an
+// empty mode): the ink is where it was, not collapsed onto the first row and column.
+TEST_F(ScreenSizeE2E, InkSurvivesTheScreenShrinkingToOnePixelAndBack)
+{
+    if (width() != 1280 || height() != 800)
+        GTEST_SKIP() << "needs the 1280x800 server of the test command";
+    start();
+    const QImage ground = screen();
+    drag(100, 300, 500, 300);
+    ASSERT_TRUE(waitFor([&](const QImage &s) { return changedAlong(s, ground, 300) > 300; }));
+    const int ink = changedAlong(screen(), ground, 300);
+
+    ASSERT_TRUE(shrink());
+    settle(1500);
+    ASSERT_TRUE(growBack());
+    settle(1500);
+    ASSERT_TRUE(running()) << stderrText().toStdString();
+    EXPECT_TRUE(waitFor([&](const QImage &s) { return changedAlong(s, ground, 300) >= ink * 9 / 10; }))
+        << "the stroke is gone after the round trip: " << changedAlong(screen(), ground, 300) << " of " << ink;
+    // The overlay still draws where the pointer is.
+    const QImage before = screen();
+    drag(100, 500, 500, 500);
+    EXPECT_TRUE(waitFor([&](const QImage &s) { return changedAlong(s, before, 500) > 300; }));
+}
+
 } // namespace
+
