@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -43,9 +44,14 @@ protected:
 private:
     void fire()
     {
-        if (m_dialog)
+        // Hidden and then destroyed: the first of the two counts.
+        if (!m_then)
+            return;
+        if (m_dialog) {
             m_dialog->removeEventFilter(this);
-        QTimer::singleShot(0, parent(), std::move(m_then));
+            disconnect(m_dialog, nullptr, this, nullptr);
+        }
+        QTimer::singleShot(0, parent(), std::exchange(m_then, nullptr));
         deleteLater();
     }
     QPointer<QWidget> m_dialog;
@@ -156,8 +162,9 @@ void TForm1::comeBack(QScreen *to)
         if (to && to != m_screen) {
             QPointer<QScreen> target(to);
             auto later = [this, target] {
-                if (target)
-                    comeBack(target);
+                if (!target)
+                    return;
+                comeBack(target);
             };
             if (auto *waiting = findChild<WhenDialogCloses *>(QStringLiteral("comeBackAfterDialog"),
                                                               Qt::FindDirectChildrenOnly))
