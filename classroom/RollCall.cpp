@@ -10,6 +10,9 @@
 #include "scene/Scene.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
 
@@ -69,6 +72,8 @@ QImage crop(const QImage &image, const TRect &r)
 }
 
 constexpr int kShortestMs = 30;
+// Lists up to this many lines are worked out in place, in a few milliseconds.
+constexpr std::size_t kPrepareInPlace = 50000;
 const QString kErrorCaption = QStringLiteral("错误");
 } // namespace
 
@@ -170,6 +175,30 @@ void RollCall::begin(Host &form, const QString &path, ListFile::Lines lines)
     if (m_running)
         return;
     RollSession &rounds = session(form);
+    if (m_preparing)
+        return;
+    if (lines.size() > kPrepareInPlace && !rounds.isPrepared(path, lines)) {
+        // A long list the first time: its students are worked out on a thread of their
+        // own (most of a second for a million names) and the call goes on once they
+        // are, so the window never waits for them.
+        m_preparing = true;
+        auto promise = std::make_shared<QPromise<std::shared_ptr<RollSession::Prepared>>>();
+        auto *watcher = new QFutureWatcher<std::shared_ptr<RollSession::Prepared>>(m_waiting.get());
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher, &form, path, lines] {
+            m_preparing = false;
+            watcher->deleteLater();
+            if (watcher->future().resultCount() > 0)
+                session(form).adopt(watcher->future().result());
+            begin(form, path, lines);
+        });
+        watcher->setFuture(promise->future());
+        QThreadPool::globalInstance()->start([promise, path, lines] {
+            promise->start();
+            promise->addResult(RollSession::prepare(path, lines));
+            promise->finish();
+        });
+        return;
+    }
     const ClassStudents &students = rounds.students(path, lines);
     if (students.size() == 0)
         return;

@@ -166,18 +166,34 @@ RollSession::RollSession(QString dataDir, RandomSource &random, Now now, Warn wa
 {
 }
 
+std::shared_ptr<RollSession::Prepared> RollSession::prepare(const QString &listPath, const ListFile::Lines &list)
+{
+    auto p = std::make_shared<Prepared>();
+    p->students = std::make_unique<ClassStudents>(list);
+    p->book = std::make_unique<RollBook>(StudentKeys(p->students->items));
+    p->key = RollFiles::ListKey(listPath);
+    p->lines = list.size();
+    p->hash = list.contentHash();
+    return p;
+}
+
+bool RollSession::isPrepared(const QString &listPath, const ListFile::Lines &list) const
+{
+    const Prepared *p = m_prepared.get();
+    return p && p->lines == list.size() && p->hash == list.contentHash() && p->key == RollFiles::ListKey(listPath);
+}
+
+void RollSession::adopt(std::shared_ptr<Prepared> prepared)
+{
+    if (prepared && prepared->students && prepared->book)
+        m_prepared = std::move(prepared);
+}
+
 const ClassStudents &RollSession::students(const QString &listPath, const ListFile::Lines &list)
 {
-    const QString key = RollFiles::ListKey(listPath);
-    Prepared &p = m_prepared;
-    if (!p.students || p.key != key || p.lines != list.size() || p.hash != list.contentHash()) {
-        p.students = std::make_unique<ClassStudents>(list);
-        p.book = std::make_unique<RollBook>(StudentKeys(p.students->items));
-        p.key = key;
-        p.lines = list.size();
-        p.hash = list.contentHash();
-    }
-    return *p.students;
+    if (!isPrepared(listPath, list))
+        m_prepared = prepare(listPath, list);
+    return *m_prepared->students;
 }
 
 RollBook &RollSession::book(const QString &listPath, const ListFile::Lines &list)
@@ -189,7 +205,7 @@ RollBook &RollSession::book(const QString &listPath, const ListFile::Lines &list
         // A missing, unreadable or corrupt state starts the list afresh.
         RollState::fromJson(RollFiles::ReadState(RollFiles::StatePath(m_dataDir, key)), key, m_state);
     }
-    RollBook &book = *m_prepared.book;
+    RollBook &book = *m_prepared->book;
     book.restore(m_state);
     return book;
 }

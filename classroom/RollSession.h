@@ -85,6 +85,21 @@ public:
     // The list's callable students; worked out once for as long as the list reads the
     // same, so a long list costs its full price only on its first use.
     const ClassStudents &students(const QString &listPath, const ListFile::Lines &list);
+
+    // What is worked out from a list once: its students and their keys. Made without
+    // the session, so that a long list can be worked out off the window thread.
+    struct Prepared {
+        QString key;
+        std::size_t hash = 0;
+        std::size_t lines = 0;
+        std::unique_ptr<ClassStudents> students;
+        std::unique_ptr<RollBook> book;
+    };
+    static std::shared_ptr<Prepared> prepare(const QString &listPath, const ListFile::Lines &list);
+    // Whether `list` has been worked out already.
+    bool isPrepared(const QString &listPath, const ListFile::Lines &list) const;
+    // Takes over what was worked out elsewhere.
+    void adopt(std::shared_ptr<Prepared> prepared);
     void setAbsent(const QString &listPath, const ListFile::Lines &list, const std::vector<bool> &marks);
     // Begins a new round at once; returns its number.
     int restartRound(const QString &listPath, const ListFile::Lines &list);
@@ -101,14 +116,7 @@ private:
     Warn m_warn;
     QString m_listKey; // the list whose state m_state holds
     RollState m_state;
-    // What was worked out from the list last used, and the text it was worked out from.
-    struct Prepared {
-        QString key;
-        std::size_t hash = 0;
-        std::size_t lines = 0;
-        std::unique_ptr<ClassStudents> students;
-        std::unique_ptr<RollBook> book;
-    };
-    Prepared m_prepared;
+    // What was worked out from the list last used.
+    std::shared_ptr<Prepared> m_prepared;
     bool m_failing = false; // a write failed and the teacher has been told
 };

@@ -536,10 +536,11 @@ constexpr bool kTimed = true;
 #endif
 
 // A class list of 1,500,000 names, about as many as fit in the largest list the reader
-// takes. Only the first call works the list out; every later call and the absence
-// dialog hold the window for a moment only (a tenth of a second here, where they held it
-// for 2.3 to 4 seconds each, and the dialog for half a minute). The bounds are generous
-// so that they hold on a loaded machine, and still far below the freezes they catch.
+// takes. The first call works the list out off the window thread; no call holds the
+// window for more than a moment (a fifth of a second here at most, where each held it
+// for 2.3 to 4 seconds), and the absence dialog opens in about a second (it took half a
+// minute). The bounds are generous so that they hold on a loaded machine, and still
+// far below the freezes they catch.
 TEST_F(ListFaults, AHugeListNeverFreezesTheWindow)
 {
     constexpr int kNames = 1500000;
@@ -575,7 +576,7 @@ TEST_F(ListFaults, AHugeListNeverFreezesTheWindow)
         const qint64 ms = held([&] { form->N28Click(); }, [&] { return steps->next != nullptr; });
         ASSERT_GE(ms, 0) << "the roll call never began";
         steps->runOut();
-        if (call > 0 && kTimed) {
+        if (kTimed) {
             EXPECT_LT(ms, 1000) << "a roll call held the window";
         }
         called.insert(form->rollCall()->calledLine());
