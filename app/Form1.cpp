@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/Screen.h"
 #include "platform/Screens.h"
+#include "platform/Termination.h"
 #include "platform/WindowHints.h"
 #include "platform/WindowSurface.h"
 #include "PageTurn.h"
@@ -154,6 +155,9 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
     // the whiteboard, so the overlay is still useful as a board, and say what is missing.
     if (!grabProblem.isEmpty()) {
         N15Click();
+        // The desktop's picture never came, so nothing of the grab is left to clean up:
+        // a session that ends the program now must not wait for the box to be clicked.
+        const AllowTermination ending;
         m_dialogs->messageBox(grabProblem, QStringLiteral("无法截取屏幕"));
     }
 }
@@ -166,7 +170,16 @@ void TForm1::watchScreen()
     // A projector plugged in often changes the screen's resolution: the overlay follows.
     m_screenWatch = connect(m_screen, &QScreen::geometryChanged, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            if (m_screen && m_screen->geometry().size() != QSize(ScreenRect.Width(), ScreenRect.Height()))
+            if (!m_screen)
+                return;
+            const QSize now = m_screen->geometry().size();
+            // A screen with a side this short shows nothing to draw on: drivers pass
+            // through such modes while changing resolution. The page keeps its size until
+            // a usable one comes, since ink scaled down to a pixel cannot be scaled back.
+            constexpr int kShortestSide = 64;
+            if (now.width() < kShortestSide || now.height() < kShortestSide)
+                return;
+            if (now != QSize(ScreenRect.Width(), ScreenRect.Height()))
                 moveToScreen(m_screen, true);
         });
     });

@@ -14,9 +14,49 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QPointer>
 #include <QTimer>
+#include <utility>
 
 namespace {
+
+// Runs `then` once `dialog` has closed (hidden or gone), from the event loop after it.
+class WhenDialogCloses : public QObject {
+public:
+    WhenDialogCloses(QWidget *dialog, QObject *owner, std::function<void()> then)
+        : QObject(owner), m_dialog(dialog), m_then(std::move(then))
+    {
+        setObjectName(QStringLiteral("comeBackAfterDialog"));
+        dialog->installEventFilter(this);
+        connect(dialog, &QObject::destroyed, this, &WhenDialogCloses::fire);
+    }
+    void setThen(std::function<void()> then) { m_then = std::move(then); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Hide)
+            fire();
+        return false;
+    }
+
+private:
+    void fire()
+    {
+        // Hidden and then destroyed: the first of the two counts.
+        if (!m_then)
+            return;
+        if (m_dialog) {
+            m_dialog->removeEventFilter(this);
+            disconnect(m_dialog, nullptr, this, nullptr);
+        }
+        QTimer::singleShot(0, parent(), std::exchange(m_then, nullptr));
+        deleteLater();
+    }
+    QPointer<QWidget> m_dialog;
+    std::function<void()> m_then;
+};
 
 // How long the notice stays up before the overlay steps aside when a page key cannot be
 // sent: long enough to read one line.
@@ -94,6 +134,26 @@ void TForm1::comeBack(QScreen *to)
 {
     if (turningPage())
         return;
+    // One of the overlay's own dialogs is open: it stays on top with the keyboard. Put
+    // under the overlay it would be hidden and, being modal, leave every key and click
+    // dead; a move to another screen waits until it has closed.
+    if (QWidget *dialog = QApplication::activeModalWidget(); dialog && dialog != this) {
+        WindowHints::activate(dialog);
+        if (to && to != m_screen) {
+            QPointer<QScreen> target(to);
+            auto later = [this, target] {
+                if (!target)
+                    return;
+                comeBack(target);
+            };
+            if (auto *waiting = findChild<WhenDialogCloses *>(QStringLiteral("comeBackAfterDialog"),
+                                                              Qt::FindDirectChildrenOnly))
+                waiting->setThen(later);
+            else
+                new WhenDialogCloses(dialog, this, later);
+        }
+        return;
+    }
     if (to && to != m_screen) {
         // Brought to another screen: its own page, on a picture of it.
         const bool wasAside = m_desktopMode;

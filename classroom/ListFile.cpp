@@ -2,7 +2,10 @@
 #include "ListFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
+
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -74,8 +77,18 @@ bool isVisible(QStringView text)
         case QChar::Other_NotAssigned:
             continue;
         default:
-            return true;
+            break;
         }
+        // Characters that draw nothing whatever their category: the Hangul fillers
+        // (letters), variation selectors and the grapheme joiner (marks). Qt keeps
+        // this property to itself, so it comes from ICU, which Qt is built on too.
+        if (u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+            continue;
+        // The Braille pattern with no dots is a symbol that draws an empty cell; no
+        // property tells it from the other patterns, which all show dots.
+        if (c == 0x2800)
+            continue;
+        return true;
     }
     return false;
 }
@@ -110,6 +123,15 @@ Lines::Lines(QString text) : m_text(std::move(text))
     // A last line without its line end still counts; a final line end adds nothing.
     if (start < n)
         m_spans.push_back({start, n - start});
+}
+
+std::size_t Lines::contentHash() const
+{
+    if (!m_hashed) {
+        m_hash = qHash(m_text, 0);
+        m_hashed = true;
+    }
+    return m_hash;
 }
 
 LoadResult load(const QString &path, Lines &lines, QString &message)

@@ -78,7 +78,8 @@ QStringList splitItems(QStringView line);
 bool hasItems(QStringView line);
 // Whether the text has a character that shows: not a space of any kind (full-width,
 // no-break), a control, a format character (a stray byte-order mark, a zero-width
-// space) or an unassigned code.
+// space), an unassigned code, nor one Unicode marks as ignorable when drawn (Hangul
+// fillers, variation selectors) or the blank Braille cell.
 bool isVisible(QStringView text);
 // Whether one of the line's items has a visible character: a line of "　", "" or a
 // lone comma gives items, but nothing anyone could read.
@@ -97,6 +98,9 @@ public:
     {
         return QStringView(m_text).mid(m_spans[i].start, m_spans[i].length);
     }
+    // Equal for equal texts (and almost never for different ones): what is worked out
+    // from a list once can be kept for as long as the list reads the same.
+    std::size_t contentHash() const;
 
 private:
     struct Span {
@@ -105,6 +109,8 @@ private:
     };
     QString m_text;
     std::vector<Span> m_spans;
+    mutable std::size_t m_hash = 0;
+    mutable bool m_hashed = false;
 };
 
 enum class LoadResult { Ok, Unreadable, TooLarge };

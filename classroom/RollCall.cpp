@@ -10,6 +10,9 @@
 #include "scene/Scene.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
 
@@ -69,6 +72,8 @@ QImage crop(const QImage &image, const TRect &r)
 }
 
 constexpr int kShortestMs = 30;
+// Lists up to this many lines are worked out in place, in a few milliseconds.
+constexpr std::size_t kPrepareInPlace = 50000;
 const QString kErrorCaption = QStringLiteral("错误");
 } // namespace
 
@@ -169,9 +174,34 @@ void RollCall::begin(Host &form, const QString &path, ListFile::Lines lines)
 {
     if (m_running)
         return;
-    if (CallableLineCount(lines) == 0)
-        return;
     RollSession &rounds = session(form);
+    if (m_preparing)
+        return;
+    if (lines.size() > kPrepareInPlace && !rounds.isPrepared(path, lines)) {
+        // A long list the first time: its students are worked out on a thread of their
+        // own (most of a second for a million names) and the call goes on once they
+        // are, so the window never waits for them.
+        m_preparing = true;
+        auto promise = std::make_shared<QPromise<std::shared_ptr<RollSession::Prepared>>>();
+        auto *watcher = new QFutureWatcher<std::shared_ptr<RollSession::Prepared>>(m_waiting.get());
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher, &form, path, lines] {
+            m_preparing = false;
+            watcher->deleteLater();
+            if (watcher->future().resultCount() > 0)
+                session(form).adopt(watcher->future().result());
+            begin(form, path, lines);
+        });
+        watcher->setFuture(promise->future());
+        QThreadPool::globalInstance()->start([promise, path, lines] {
+            promise->start();
+            promise->addResult(RollSession::prepare(path, lines));
+            promise->finish();
+        });
+        return;
+    }
+    const ClassStudents &students = rounds.students(path, lines);
+    if (students.size() == 0)
+        return;
     const std::size_t called = rounds.call(path, lines);
     if (called == RollSession::NoLine) {
         form.dialogs().showMessage(
@@ -183,24 +213,33 @@ void RollCall::begin(Host &form, const QString &path, ListFile::Lines lines)
     if (!rounds.toldJustNow())
         notify(QStringLiteral("随机提问：%1，第 %2 轮").arg(QFileInfo(path).fileName()).arg(rounds.round()));
 
-    // The names up to the called one, as they come in the list; a long list gives an
-    // even selection of them so the flash stays short.
+    // The names of the students up to the called one, as they come in the list; a long
+    // list gives an even selection of them so the flash stays short. The students are
+    // the session's, worked out once per list, so a call costs little at any length.
+    const std::size_t upTo =
+        std::size_t(std::upper_bound(students.lines.begin(), students.lines.end(), called) - students.lines.begin());
     std::size_t total = 0;
-    for (std::size_t i = 1; i <= called; ++i)
-        ListFile::forEachItem(lines[i], [&total](const QString &) { ++total; });
+    for (std::size_t s = 0; s < upTo; ++s)
+        total += std::size_t(students.items[s].size());
     const std::vector<std::size_t> shown = FlashSelection(total);
     m_names.clear();
     m_names.reserve(qsizetype(shown.size()));
     std::size_t n = 0;
     auto next = shown.begin();
-    for (std::size_t i = 1; i <= called && next != shown.end(); ++i) {
-        ListFile::forEachItem(lines[i], [&](const QString &item) {
+    for (std::size_t s = 0; s < upTo && next != shown.end(); ++s) {
+        const QStringList &items = students.items[s];
+        // Whole students are passed over without looking at their names.
+        if (*next >= n + std::size_t(items.size())) {
+            n += std::size_t(items.size());
+            continue;
+        }
+        for (const QString &item : items) {
             if (next != shown.end() && *next == n) {
                 m_names.push_back(item);
                 ++next;
             }
             ++n;
-        });
+        }
     }
     m_interval = FlashInterval(std::size_t(m_names.size()));
 
@@ -313,7 +352,8 @@ void RollCall::editAbsent(Host &form)
 
 void RollCall::askAbsent(Host &form, const QString &path, const ListFile::Lines &lines)
 {
-    const ClassStudents students(lines);
+    RollSession &rounds = session(form);
+    const ClassStudents &students = rounds.students(path, lines);
     if (students.size() == 0) {
         form.dialogs().showMessage(QStringLiteral("班级名单里还没有学生。"));
         return;
@@ -327,7 +367,6 @@ void RollCall::askAbsent(Host &form, const QString &path, const ListFile::Lines 
             name = name.left(100) + QStringLiteral("…");
         names << name;
     }
-    RollSession &rounds = session(form);
     std::vector<bool> marks = rounds.absentMarks(path, lines);
     if (!form.dialogs().chooseAbsent(names, marks))
         return;

@@ -115,6 +115,10 @@ private:
     QImage m_before;         // the canvas as it was when the roll call began
     TRect m_shown;           // where the name on show was drawn
     std::shared_ptr<int> m_alive = std::make_shared<int>(0); // expires with this roll call
+    // A long list being worked out off the window thread; what waits for it goes with
+    // the roll call.
+    bool m_preparing = false;
+    std::unique_ptr<QObject> m_waiting = std::make_unique<QObject>();
     // The name left in the corner by the last roll call: where, on which window, its
     // pixels and the pixels it covers.
     TRect m_left;

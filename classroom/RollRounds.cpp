@@ -25,16 +25,16 @@ std::size_t SeededRandom::below(std::size_t n)
 
 namespace {
 
-// Items are joined with a control character no item can hold (controls separate
-// items), so different item lists never give the same text.
-QString joined(const QStringList &items)
+// Hashes of a student's items and key, worked out without building any text: a long
+// list is indexed in the time of one pass over its names.
+std::size_t itemsHash(const QStringList &items)
 {
-    return items.join(QChar(0x1F));
+    return qHashRange(items.begin(), items.end(), 0);
 }
 
-QString hashKey(const StudentKey &k)
+std::size_t keyHash(const StudentKey &k)
 {
-    return joined(k.items) + QChar(0x1E) + QString::number(k.occurrence);
+    return qHashMulti(0, itemsHash(k.items), k.occurrence);
 }
 
 const QString kFormat = QStringLiteral("quorvel-rollcall");
@@ -87,13 +87,36 @@ std::vector<StudentKey> keysFromJson(const QJsonValue &v)
 
 std::vector<StudentKey> StudentKeys(const std::vector<QStringList> &lines)
 {
-    std::vector<StudentKey> out;
-    out.reserve(lines.size());
-    QHash<QString, int> seen;
-    for (const QStringList &items : lines) {
-        int &count = seen[joined(items)];
-        out.push_back({items, count++});
+    // The lines in order of the hash of their items: lines with equal items end up
+    // side by side, in list order, and are counted there. No text is built and
+    // nothing is allocated per line beyond the key itself.
+    const std::size_t n = lines.size();
+    std::vector<std::pair<std::size_t, std::size_t>> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = {itemsHash(lines[i]), i};
+    std::sort(order.begin(), order.end());
+    std::vector<int> occurrence(n, 0);
+    std::vector<std::pair<std::size_t, int>> kinds; // first line, count so far
+    for (std::size_t a = 0; a < n;) {
+        std::size_t b = a + 1;
+        while (b < n && order[b].first == order[a].first)
+            ++b;
+        kinds.clear();
+        for (std::size_t j = a; j < b; ++j) {
+            const std::size_t line = order[j].second;
+            auto kind = std::find_if(kinds.begin(), kinds.end(),
+                                     [&](const auto &k) { return lines[k.first] == lines[line]; });
+            if (kind == kinds.end())
+                kinds.push_back({line, 1});
+            else
+                occurrence[line] = kind->second++;
+        }
+        a = b;
     }
+    std::vector<StudentKey> out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back({lines[i], occurrence[i]});
     return out;
 }
 
@@ -150,11 +173,22 @@ RollBook::RollBook(std::vector<StudentKey> students)
 
 void RollBook::restore(const RollState &state)
 {
-    QHash<QString, std::size_t> index;
-    index.reserve(qsizetype(m_students.size()));
-    for (std::size_t i = 0; i < m_students.size(); ++i)
-        index.insert(hashKey(m_students[i]), i);
-    auto find = [&](const StudentKey &k) { return index.value(hashKey(k), NoStudent); };
+    // The students never change after construction, so their index is built once and
+    // a book kept for a long list is restored in the time of its state alone.
+    if (m_index.size() != m_students.size()) {
+        m_index.resize(m_students.size());
+        for (std::size_t i = 0; i < m_students.size(); ++i)
+            m_index[i] = {keyHash(m_students[i]), i};
+        std::sort(m_index.begin(), m_index.end());
+    }
+    auto find = [&](const StudentKey &k) {
+        const std::size_t h = keyHash(k);
+        auto it = std::lower_bound(m_index.begin(), m_index.end(), std::pair<std::size_t, std::size_t>(h, 0));
+        for (; it != m_index.end() && it->first == h; ++it)
+            if (m_students[it->second] == k)
+                return it->second;
+        return NoStudent;
+    };
 
     m_round = state.round;
     m_called.assign(m_students.size(), false);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 // Where the called student comes from.
@@ -95,6 +96,7 @@ public:
 
 private:
     std::vector<StudentKey> m_students;
+    std::vector<std::pair<std::size_t, std::size_t>> m_index; // (key hash, place), sorted; built on first restore
     std::vector<bool> m_called;
     std::vector<bool> m_absent;
     QDate m_absentDate;

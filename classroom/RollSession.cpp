@@ -240,6 +240,36 @@ RollSession::RollSession(QString dataDir, RandomSource &random, Now now, Warn wa
 {
 }
 
+std::shared_ptr<RollSession::Prepared> RollSession::prepare(const QString &listPath, const ListFile::Lines &list)
+{
+    auto p = std::make_shared<Prepared>();
+    p->students = std::make_unique<ClassStudents>(list);
+    p->book = std::make_unique<RollBook>(StudentKeys(p->students->items));
+    p->key = RollFiles::ListKey(listPath);
+    p->lines = list.size();
+    p->hash = list.contentHash();
+    return p;
+}
+
+bool RollSession::isPrepared(const QString &listPath, const ListFile::Lines &list) const
+{
+    const Prepared *p = m_prepared.get();
+    return p && p->lines == list.size() && p->hash == list.contentHash() && p->key == RollFiles::ListKey(listPath);
+}
+
+void RollSession::adopt(std::shared_ptr<Prepared> prepared)
+{
+    if (prepared && prepared->students && prepared->book)
+        m_prepared = std::move(prepared);
+}
+
+const ClassStudents &RollSession::students(const QString &listPath, const ListFile::Lines &list)
+{
+    if (!isPrepared(listPath, list))
+        m_prepared = prepare(listPath, list);
+    return *m_prepared->students;
+}
+
 void RollSession::refresh(const QString &listPath)
 {
     const QString key = RollFiles::ListKey(listPath);
@@ -262,10 +292,11 @@ void RollSession::refresh(const QString &listPath)
         m_state = std::move(theirs);
 }
 
-RollBook RollSession::book(const QString &listPath, const ClassStudents &students)
+RollBook &RollSession::book(const QString &listPath, const ListFile::Lines &list)
 {
+    students(listPath, list);
     refresh(listPath);
-    RollBook book(StudentKeys(students.items));
+    RollBook &book = *m_prepared->book;
     book.restore(m_state);
     return book;
 }
@@ -307,9 +338,11 @@ void RollSession::wrote(bool ok, const QString &error)
 std::size_t RollSession::call(const QString &listPath, const ListFile::Lines &list)
 {
     m_toldJustNow = false;
-    const ClassStudents students(list);
+    // Worked out before the lock is taken: a long list's first use must not hold the
+    // other copy waiting.
+    const ClassStudents &students = this->students(listPath, list);
     const StateLock lock(RollFiles::StatePath(m_dataDir, listPath));
-    RollBook b = book(listPath, students);
+    RollBook &b = book(listPath, list);
     const std::size_t k = b.pick(m_random, m_now().date());
     if (k == RollBook::NoStudent)
         return NoLine;
@@ -330,26 +363,28 @@ std::size_t RollSession::call(const QString &listPath, const ListFile::Lines &li
 
 std::size_t RollSession::calledCount(const QString &listPath, const ListFile::Lines &list)
 {
-    return book(listPath, ClassStudents(list)).calledCount();
+    return book(listPath, list).calledCount();
 }
 
 std::vector<bool> RollSession::absentMarks(const QString &listPath, const ListFile::Lines &list)
 {
-    return book(listPath, ClassStudents(list)).absentMarks(m_now().date());
+    return book(listPath, list).absentMarks(m_now().date());
 }
 
 void RollSession::setAbsent(const QString &listPath, const ListFile::Lines &list, const std::vector<bool> &marks)
 {
+    this->students(listPath, list);
     const StateLock lock(RollFiles::StatePath(m_dataDir, listPath));
-    RollBook b = book(listPath, ClassStudents(list));
+    RollBook &b = book(listPath, list);
     b.setAbsent(marks, m_now().date());
     keep(b);
 }
 
 int RollSession::restartRound(const QString &listPath, const ListFile::Lines &list)
 {
+    this->students(listPath, list);
     const StateLock lock(RollFiles::StatePath(m_dataDir, listPath));
-    RollBook b = book(listPath, ClassStudents(list));
+    RollBook &b = book(listPath, list);
     b.newRound();
     keep(b);
     return b.round();

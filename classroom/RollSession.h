@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace RollFiles {
@@ -87,13 +88,34 @@ public:
     std::size_t calledCount(const QString &listPath, const ListFile::Lines &list);
 
     std::vector<bool> absentMarks(const QString &listPath, const ListFile::Lines &list);
+    // The list's callable students; worked out once for as long as the list reads the
+    // same, so a long list costs its full price only on its first use.
+    const ClassStudents &students(const QString &listPath, const ListFile::Lines &list);
+
+    // What is worked out from a list once: its students and their keys. Made without
+    // the session, so that a long list can be worked out off the window thread.
+    struct Prepared {
+        QString key;
+        std::size_t hash = 0;
+        std::size_t lines = 0;
+        std::unique_ptr<ClassStudents> students;
+        std::unique_ptr<RollBook> book;
+    };
+    static std::shared_ptr<Prepared> prepare(const QString &listPath, const ListFile::Lines &list);
+    // Whether `list` has been worked out already.
+    bool isPrepared(const QString &listPath, const ListFile::Lines &list) const;
+    // Takes over what was worked out elsewhere.
+    void adopt(std::shared_ptr<Prepared> prepared);
     void setAbsent(const QString &listPath, const ListFile::Lines &list, const std::vector<bool> &marks);
     // Begins a new round at once; returns its number.
     int restartRound(const QString &listPath, const ListFile::Lines &list);
 
 private:
+    // Takes over the list's state as the data folder holds it: read at the list's first
+    // use, and again when another copy has changed it since.
     void refresh(const QString &listPath);
-    RollBook book(const QString &listPath, const ClassStudents &students);
+    // The list's book with the current state restored onto it.
+    RollBook &book(const QString &listPath, const ListFile::Lines &list);
     bool saveState(QString &error);
     void keep(const RollBook &book);
     void wrote(bool ok, const QString &error);
@@ -105,6 +127,8 @@ private:
     QString m_listKey; // the list whose state m_state holds
     RollState m_state;
     QByteArray m_seen;      // the state file's bytes as this copy last read or wrote them
+    // What was worked out from the list last used.
+    std::shared_ptr<Prepared> m_prepared;
     bool m_failing = false; // a write failed and the teacher has been told
     bool m_toldJustNow = false;
 };

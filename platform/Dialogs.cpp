@@ -7,7 +7,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,6 +32,44 @@ public:
 
 private:
     QPointer<QWidget> m_window;
+};
+
+// The names with their absence ticks, as a model the list view asks only for the rows
+// it shows: a class list of any length opens at once, where a widget item per name
+// would cost time and memory for every one of them.
+class AbsentModel : public QAbstractListModel {
+public:
+    AbsentModel(const QStringList &names, const std::vector<bool> &absent, QObject *parent)
+        : QAbstractListModel(parent), m_names(names), m_marks(std::size_t(names.size()), false)
+    {
+        for (std::size_t i = 0; i < m_marks.size() && i < absent.size(); ++i)
+            m_marks[i] = absent[i];
+    }
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(m_names.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_names.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return m_names[index.row()];
+        if (role == Qt::CheckStateRole)
+            return m_marks[std::size_t(index.row())] ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!index.isValid() || role != Qt::CheckStateRole || index.row() >= m_names.size())
+            return false;
+        m_marks[std::size_t(index.row())] = value.toInt() == Qt::Checked;
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex &) const override { return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable; }
+    const std::vector<bool> &marks() const { return m_marks; }
+
+private:
+    const QStringList &m_names;
+    std::vector<bool> m_marks;
 };
 } // namespace
 
@@ -190,13 +229,11 @@ bool QtDialogs::chooseAbsent(const QStringList &names, std::vector<bool> &absent
     dlg.setWindowTitle(QStringLiteral("缺席设置"));
     auto *layout = new QVBoxLayout(&dlg);
     layout->addWidget(new QLabel(QStringLiteral("勾选今天缺席的学生（到午夜为止）："), &dlg));
-    auto *list = new QListWidget(&dlg);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        auto *item = new QListWidgetItem(names[i], list);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        const bool marked = std::size_t(i) < absent.size() && absent[std::size_t(i)];
-        item->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
-    }
+    auto *model = new AbsentModel(names, absent, &dlg);
+    auto *list = new QListView(&dlg);
+    // Every row one line high: the view never measures the rows it does not show.
+    list->setUniformItemSizes(true);
+    list->setModel(model);
     layout->addWidget(list);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     QPushButton *allPresent = buttons->addButton(QStringLiteral("全部出席"), QDialogButtonBox::ResetRole);
@@ -211,9 +248,9 @@ bool QtDialogs::chooseAbsent(const QStringList &names, std::vector<bool> &absent
     dlg.resize(360, 480);
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    absent.assign(std::size_t(names.size()), false);
-    if (!cleared)
-        for (int i = 0; i < list->count(); ++i)
-            absent[std::size_t(i)] = list->item(i)->checkState() == Qt::Checked;
+    if (cleared)
+        absent.assign(std::size_t(names.size()), false);
+    else
+        absent = model->marks();
     return true;
 }

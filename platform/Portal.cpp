@@ -2,7 +2,10 @@
 // the picture file, and the words for each way it can fail.
 #include "Portal.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -18,7 +21,11 @@
 #include <QUrl>
 #include <atomic>
 #include <cmath>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +35,9 @@ const QString kScreenshot = QStringLiteral("org.freedesktop.portal.Screenshot");
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 
 std::atomic<int> g_requests{0};
+
+// Far beyond the picture of any desktop; a file larger than this is not one.
+constexpr qint64 MaxPictureBytes = qint64(1) << 30;
 
 QString canonicalFolder(const QString &folder)
 {
@@ -42,38 +52,51 @@ void resetPortalRequestCount()
     g_requests = 0;
 }
 
-// ---- which files were there before ----
+// ---- which files are ours to remove ----
 
-FolderSnapshot::FolderSnapshot(const QStringList &folders)
+PictureFileRule::PictureFileRule(const QStringList &folders)
 {
     for (const QString &folder : folders) {
         const QString c = canonicalFolder(folder);
-        if (c.isEmpty() || m_names.contains(c))
-            continue;
-        const QStringList names =
-            QDir(c).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-        m_names.insert(c, QSet<QString>(names.begin(), names.end()));
+        if (!c.isEmpty() && !m_folders.contains(c))
+            m_folders << c;
     }
+    // The coarse clock is the one file systems stamp files with, so a file made after
+    // this moment never carries an earlier time.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    m_sec = now.tv_sec;
+    m_nsec = now.tv_nsec;
 }
 
-bool FolderSnapshot::isNewRegularFile(const QString &path) const
+bool PictureFileRule::isRemovable(const QString &path, quint64 dev, quint64 ino) const
 {
     const QFileInfo info(path);
-    const auto listed = m_names.constFind(canonicalFolder(info.absolutePath()));
-    if (listed == m_names.constEnd() || listed->contains(info.fileName()))
+    if (!m_folders.contains(canonicalFolder(info.absolutePath())))
         return false;
-    // lstat, so that a link is never taken for the file it points to.
-    struct stat st;
-    return lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    // Not following a link, so that a link is never taken for the file it points to.
+    struct statx st;
+    if (statx(AT_FDCWD, QFile::encodeName(info.absoluteFilePath()).constData(), AT_SYMLINK_NOFOLLOW,
+              STATX_TYPE | STATX_UID | STATX_NLINK | STATX_INO | STATX_BTIME, &st) != 0)
+        return false;
+    if (!S_ISREG(st.stx_mode) || st.stx_uid != getuid() || st.stx_nlink != 1 || st.stx_ino != ino ||
+        makedev(st.stx_dev_major, st.stx_dev_minor) != dev)
+        return false;
+    // Without a birth time there is no telling whether the file was there before; it
+    // stays.
+    if (!(st.stx_mask & STATX_BTIME))
+        return false;
+    return st.stx_btime.tv_sec > m_sec || (st.stx_btime.tv_sec == m_sec && st.stx_btime.tv_nsec >= m_nsec);
 }
 
 QStringList defaultPictureFolders()
 {
     QStringList folders{QDir::tempPath(), QStringLiteral("/tmp")};
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!pictures.isEmpty())
+    // Where there is no Pictures folder the location falls back to the home folder,
+    // which is not one of these.
+    if (!pictures.isEmpty() && canonicalFolder(pictures) != canonicalFolder(QDir::homePath()))
         folders << pictures << pictures + QStringLiteral("/Screenshots");
-    folders << QDir::homePath();
     return folders;
 }
 
@@ -95,8 +118,9 @@ void PortalScreenshot::listenOn(const QString &path)
 {
     if (path.isEmpty() || m_listening.contains(path))
         return;
-    // Any sender: the portal may be started by this very call, so its unique name is
-    // not known yet; the path holds this connection's name and a token of its own.
+    // Any sender here: the portal may be started by this very call, so its unique name
+    // is not known yet; onResponse checks it. The path holds this connection's name and
+    // a token of its own.
     if (m_bus.connect(QString(), path, kRequest, QStringLiteral("Response"), this,
                       SLOT(onResponse(uint, QVariantMap, QDBusMessage))))
         m_listening << path;
@@ -126,7 +150,7 @@ void PortalScreenshot::start()
     const QString token = QStringLiteral("quorvel%1_%2").arg(QCoreApplication::applicationPid()).arg(g_requests.load());
     m_requestPath = kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
     listenOn(m_requestPath);
-    m_before = FolderSnapshot(m_options.folders);
+    m_removable = PictureFileRule(m_options.folders);
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kScreenshot, QStringLiteral("Screenshot"));
     QVariantMap options{{QStringLiteral("handle_token"), token},
@@ -177,6 +201,15 @@ void PortalScreenshot::onResponse(uint response, const QVariantMap &results, con
         return;
     if (!m_listening.contains(msg.path()))
         return;
+    // Any process on the bus may send a signal on this path; only the portal's answer
+    // counts. Its unique name is asked for here, since the call may have started it.
+    if (m_portalOwner.isEmpty()) {
+        const QDBusReply<QString> owner = m_bus.interface()->serviceOwner(kService);
+        if (owner.isValid())
+            m_portalOwner = owner.value();
+    }
+    if (m_portalOwner.isEmpty() || msg.service() != m_portalOwner)
+        return;
     switch (response) {
     case 0:
         readPicture(results.value(QStringLiteral("uri")).toString());
@@ -198,14 +231,34 @@ void PortalScreenshot::readPicture(const QString &uri)
         return;
     }
     const QString path = url.toLocalFile();
-    QImageReader reader(path);
+    // Opened without blocking and checked on what was opened: a named pipe or a device
+    // in the answer would otherwise hold the program before its window is even up.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxPictureBytes) {
+        if (fd >= 0)
+            ::close(fd);
+        finish(PortalOutcome::Unreadable, path);
+        return;
+    }
+    QByteArray bytes;
+    {
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            bytes = file.read(MaxPictureBytes);
+        else
+            ::close(fd);
+    }
+    // The picture is only a go-between: the portal's file goes once it is read (or
+    // found unreadable), unless it may not be ours (see PictureFileRule).
+    if (m_removable.isRemovable(path, quint64(st.st_dev), quint64(st.st_ino)))
+        QFile::remove(path);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     // The file's own pixels, whatever orientation tag or scale it carries.
     reader.setAutoTransform(false);
     QImage image = reader.read();
-    // The picture is only a go-between: the portal's file goes once it is read (or
-    // found unreadable), unless it was there before the call or is not a plain file.
-    if (m_before.isNewRegularFile(path))
-        QFile::remove(path);
     if (image.isNull()) {
         finish(PortalOutcome::Unreadable, path);
         return;

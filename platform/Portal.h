@@ -36,28 +36,34 @@ enum class PortalOutcome {
     Unreadable,   // the answer named no file, or one that is not a picture
 };
 
-// The names present in a few folders at one moment. The portal names the file it
-// wrote only after the fact; a file is ours to remove only when it was not there before
-// the request, so the folders where portals put pictures are listed before each call.
-class FolderSnapshot {
+// Which picture files are ours to remove. The portal names the file it wrote only
+// after the fact, and a file is removed only when it is a plain file of this user's
+// (not a link, no second name) in one of a few folders, made after the request went
+// out. Only the named file is looked at: a shared folder such as /tmp may hold any
+// number of other users' files, and listing it would cost time for each of them.
+class PictureFileRule {
 public:
-    FolderSnapshot() = default;
-    explicit FolderSnapshot(const QStringList &folders);
-    // True when `path` is a regular file (not a link) in one of the listed folders that
-    // was not there when they were listed.
-    bool isNewRegularFile(const QString &path) const;
+    PictureFileRule() = default;
+    // Remembers the folders and the moment the request goes out.
+    explicit PictureFileRule(const QStringList &folders);
+    // True when `path` may be removed; `dev` and `ino` are those of the file that was
+    // read, so a file put in its place meanwhile is left alone.
+    bool isRemovable(const QString &path, quint64 dev, quint64 ino) const;
 
 private:
-    QHash<QString, QSet<QString>> m_names; // canonical folder -> names in it
+    QStringList m_folders; // canonical
+    qint64 m_sec = 0;      // when the request went out, in the file system's clock
+    qint64 m_nsec = 0;
 };
 
 // Where the known portal back-ends put screenshots: the temporary folder (wlroots, KDE)
-// and the Pictures folder (GNOME).
+// and the Pictures folder (GNOME). Never the home folder itself: a file there is the
+// teacher's.
 QStringList defaultPictureFolders();
 
 struct PortalOptions {
     PortalTimeouts timeouts;
-    // Where a picture file may be removed from (see FolderSnapshot).
+    // Where a picture file may be removed from (see PictureFileRule).
     QStringList folders = defaultPictureFolders();
 };
 
@@ -105,7 +111,8 @@ private:
     QString m_detail;
     QString m_requestPath;
     QStringList m_listening;
-    FolderSnapshot m_before;
+    PictureFileRule m_removable;
+    QString m_portalOwner; // the unique bus name of the portal, once asked
     QTimer *m_timer = nullptr;
 };
 

@@ -642,7 +642,18 @@ bool xReachable(QString &why)
         why = QStringLiteral("cannot open X display %1").arg(QString::fromLocal8Bit(display));
         return false;
     }
+    // Qt paints only on true-colour visuals; on a palette display (8-bit PseudoColor)
+    // its first dialog crashes, so such a display is refused before anything is shown.
+    const Visual *visual = DefaultVisual(d, DefaultScreen(d));
+    const int depth = DefaultDepth(d, DefaultScreen(d));
+    const bool trueColour = visual && (visual->c_class == TrueColor || visual->c_class == DirectColor) && depth >= 15;
     XCloseDisplay(d);
+    if (!trueColour) {
+        why = QStringLiteral("X display %1 has %2-bit palette colour; a display of 16 or 24-bit colour is needed")
+                  .arg(QString::fromLocal8Bit(display))
+                  .arg(depth);
+        return false;
+    }
     return true;
 #else
     why = QStringLiteral("this build has no X11 support");
@@ -685,6 +696,8 @@ bool displayAvailable(QString &why)
         why = QStringLiteral("no display: neither WAYLAND_DISPLAY nor DISPLAY is set");
     else if (!wayland.isEmpty() && !waylandReachable(false))
         why = QStringLiteral("no display: cannot connect to the Wayland compositor %1, and %2").arg(wayland, xWhy);
+    else if (xWhy.startsWith(QLatin1String("X display")))
+        why = xWhy; // reached, but of a kind the program cannot paint on
     else
         why = QStringLiteral("no X display: ") + xWhy;
     return false;

@@ -216,6 +216,52 @@ TEST_F(TwoScreens, ALaterStartNamingAScreenBringsTheOverlayThere)
     EXPECT_EQ(waitExit(5000), 0);
 }
 
+// A later start that names the other screen while the save dialog is open leaves the
+// overlay and its dialog where they are; once the dialog closes, the overlay goes.
+TEST_F(TwoScreens, AMoveToAnotherScreenWaitsForAnOpenDialog)
+{
+    m_expectWindow = kRight;
+    start();
+    if (HasFatalFailure())
+        return;
+    const auto shown = [&] {
+        int n = 0;
+        Window root, parent, *kids = nullptr;
+        unsigned count = 0;
+        XSync(m_dpy, False);
+        if (XQueryTree(m_dpy, DefaultRootWindow(m_dpy), &root, &parent, &kids, &count)) {
+            for (unsigned k = 0; k < count; ++k) {
+                XWindowAttributes a;
+                n += XGetWindowAttributes(m_dpy, kids[k], &a) && a.map_state == IsViewable;
+            }
+            if (kids)
+                XFree(kids);
+        }
+        return n;
+    };
+    const int before = shown();
+    chooseFromMenu(1800, 400, std::vector<const char *>{"保存"});
+    bool opened = false;
+    for (int i = 0; i < 200 && !opened; ++i) {
+        opened = shown() > before;
+        if (!opened)
+            settle(50);
+    }
+    ASSERT_TRUE(opened) << "the save dialog did not open";
+
+    EXPECT_TRUE(run({QUORVEL_BINARY, "--screen", "LEFT"})) << "the later start failed";
+    settle(500);
+    EXPECT_GT(shown(), before) << "the dialog went away";
+    EXPECT_TRUE(overlayOn(kRight)) << "the overlay left its screen under its own dialog";
+
+    key("Escape");
+    ASSERT_TRUE(overlayOn(kLeft)) << "the overlay did not move once the dialog closed";
+    EXPECT_TRUE(running());
+    EXPECT_EQ(shown(), before) << "a window is left open: " << stderrText().toStdString();
+    key("x", {"Control_L"});
+    EXPECT_EQ(waitExit(5000), 0);
+}
+
 TEST_F(TwoScreens, EachScreenKeepsItsOwnScale)
 {
     // The right screen at two device pixels per logical pixel, the left at one. The

@@ -18,8 +18,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -51,6 +58,7 @@ public:
         Silent,          // never answers
         NotAPicture,     // names a file that holds no picture
         NotAFile,        // names something that is not a local file
+        NamesAsIs,       // names pictureFile as it stands, writing nothing
     };
     Answer answer = Picture;
     QString pictureFile;         // where the picture is written
@@ -60,6 +68,10 @@ public:
     QString sender;
     int calls = 0;
     QDBusConnection *bus = nullptr; // the portal's own connection
+    // Another process of the user's that answers on the request's path first, naming
+    // a picture of its own.
+    QDBusConnection *impostor = nullptr;
+    QString impostorFile;
 
 public slots:
     QDBusObjectPath Screenshot(const QString &parentWindow, const QVariantMap &callOptions)
@@ -72,6 +84,16 @@ public slots:
         escaped.replace(QLatin1Char('.'), QLatin1Char('_'));
         QString handle = kPath + QStringLiteral("/request/") + escaped + QLatin1Char('/') +
                          callOptions.value(QStringLiteral("handle_token")).toString();
+        if (impostor) {
+            QDBusMessage signal = QDBusMessage::createSignal(handle, QStringLiteral("org.freedesktop.portal.Request"),
+                                                             QStringLiteral("Response"));
+            signal << 0u << QVariantMap{{QStringLiteral("uri"), QUrl::fromLocalFile(impostorFile).toString()}};
+            impostor->send(signal);
+            impostor->call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("/org/freedesktop/DBus"),
+                                                          QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("GetId"))); // the signal is out
+        }
         switch (answer) {
         case Picture:
             write();
@@ -103,6 +125,9 @@ public slots:
         case NotAFile:
             respond(handle, 0, {{QStringLiteral("uri"), QStringLiteral("https://example.invalid/shot.png")}});
             break;
+        case NamesAsIs:
+            respond(handle, 0, {{QStringLiteral("uri"), QUrl::fromLocalFile(pictureFile).toString()}});
+            break;
         }
         return QDBusObjectPath(handle);
     }
@@ -124,6 +149,44 @@ private:
         signal << code << results;
         bus->send(signal);
     }
+};
+
+// Waits until the file system's clock has passed the moment `path` was made, so that a
+// request started now comes after it (a file made in the same tick would count as new).
+void waitPastBirthOf(const QString &path)
+{
+    struct statx st;
+    ASSERT_EQ(statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BTIME, &st), 0);
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > st.stx_btime.tv_sec ||
+            (now.tv_sec == st.stx_btime.tv_sec && now.tv_nsec > st.stx_btime.tv_nsec))
+            return;
+        std::this_thread::yield();
+    }
+}
+
+// Sets environment variables for one test and puts the old values back after.
+class EnvScope {
+public:
+    void set(const char *name, const QString &value)
+    {
+        m_saved.emplace_back(QByteArray(name), qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~EnvScope()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second.isNull())
+                qunsetenv(it->first.constData());
+            else
+                qputenv(it->first.constData(), it->second);
+        }
+    }
+
+private:
+    std::vector<std::pair<QByteArray, QByteArray>> m_saved;
 };
 
 class Portal : public ::testing::Test {
@@ -203,6 +266,7 @@ TEST_F(Portal, APictureFileThatWasThereBeforeOrIsALinkIsKept)
         QFile f(fake.pictureFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.close();
+        waitPastBirthOf(fake.pictureFile);
         PortalScreenshot request(QDBusConnection::sessionBus(), options());
         ASSERT_EQ(request.wait(), PortalOutcome::Picture);
         EXPECT_TRUE(QFile::exists(fake.pictureFile));
@@ -226,6 +290,106 @@ TEST_F(Portal, APictureFileThatWasThereBeforeOrIsALinkIsKept)
         PortalScreenshot request(QDBusConnection::sessionBus(), options());
         ASSERT_EQ(request.wait(), PortalOutcome::Picture);
         EXPECT_TRUE(QFile::exists(fake.pictureFile));
+    }
+}
+
+// Only the temporary and the Pictures folders are cleaned up after the portal: a new
+// plain file it names in the home folder is the teacher's business and stays.
+TEST_F(Portal, OnlyTheTemporaryAndPicturesFoldersAreCleanedUp)
+{
+    startPortal();
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Pictures")));
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    EnvScope env;
+    env.set("HOME", home);
+    env.set("TMPDIR", tmp);
+    env.set("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")));
+    struct Case {
+        const char *what;
+        QString file;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a new file in the home folder", home + QStringLiteral("/notes.png"), false},
+        {"a new file in the temporary folder", tmp + QStringLiteral("/out.png"), true},
+        {"a new file in the Pictures folder", home + QStringLiteral("/Pictures/Screenshot.png"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.answer = FakePortal::Picture;
+        fake.pictureFile = c.file;
+        PortalOptions o = options();
+        o.folders = defaultPictureFolders();
+        PortalScreenshot request(QDBusConnection::sessionBus(), o);
+        ASSERT_EQ(request.wait(), PortalOutcome::Picture) << qPrintable(request.detail());
+        EXPECT_EQ(QFile::exists(c.file), !c.removed);
+    }
+}
+
+// An answer that names a named pipe or a device is refused at once, without waiting
+// for a writer or reading for ever, and what it named stays. Should the client wait on
+// the pipe, a helper opens its other end after a while, so the test fails instead of
+// hanging.
+TEST_F(Portal, AnAnswerNamingAPipeOrADeviceIsRefusedAtOnce)
+{
+    startPortal();
+    const QString fifo = dir.filePath(QStringLiteral("screenshot.fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        const char *what;
+        QString file;
+    };
+    for (const Case &c : {Case{"a named pipe", fifo}, Case{"a device", QStringLiteral("/dev/zero")}}) {
+        SCOPED_TRACE(c.what);
+        fake.answer = FakePortal::NamesAsIs;
+        fake.pictureFile = c.file;
+        std::atomic<bool> done{false};
+        std::atomic<bool> rescued{false};
+        std::thread rescue([&] {
+            for (int i = 0; i < 2000 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done && c.file == fifo) {
+                rescued = true;
+                const int w = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                if (w >= 0)
+                    ::close(w);
+            }
+        });
+        PortalScreenshot request(QDBusConnection::sessionBus(), options());
+        const PortalOutcome outcome = request.wait();
+        done = true;
+        rescue.join();
+        EXPECT_FALSE(rescued) << "the client waited on the pipe";
+        EXPECT_EQ(outcome, PortalOutcome::Unreadable);
+        EXPECT_TRUE(request.detail().contains(c.file)) << qPrintable(request.detail());
+        EXPECT_TRUE(QFileInfo::exists(c.file));
+    }
+}
+
+// Another process on the bus answers on the request's path before the portal does;
+// only the portal's own answer is taken, and the other's file is never touched.
+TEST_F(Portal, AnAnswerFromAnyoneButThePortalIsIgnored)
+{
+    startPortal();
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("impostor"));
+    ASSERT_TRUE(other.isConnected());
+    struct Disconnect {
+        ~Disconnect() { QDBusConnection::disconnectFromBus(QStringLiteral("impostor")); }
+    } disconnect;
+    fake.impostor = &other;
+    fake.impostorFile = dir.filePath(QStringLiteral("impostor.png"));
+    const QImage impostorPicture = knownPicture(QSize(50, 50));
+    ASSERT_TRUE(impostorPicture.save(fake.impostorFile, "PNG"));
+    for (FakePortal::Answer answer : {FakePortal::Picture, FakePortal::PictureLater}) {
+        SCOPED_TRACE(answer);
+        fake.answer = answer;
+        PortalScreenshot request(QDBusConnection::sessionBus(), options());
+        ASSERT_EQ(request.wait(), PortalOutcome::Picture) << qPrintable(request.detail());
+        EXPECT_TRUE(request.image() == fake.picture.convertToFormat(QImage::Format_RGB32))
+            << "the other process's picture was taken";
+        EXPECT_TRUE(QFile::exists(fake.impostorFile));
     }
 }
 

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -26,6 +26,22 @@ void whenShown(const std::function<void(QDialog &)> &act)
     });
 }
 
+// The list's row `i`: its text and tick.
+QModelIndex row(QDialog &dlg, int i)
+{
+    auto *list = dlg.findChild<QListView *>();
+    return list && list->model() ? list->model()->index(i, 0) : QModelIndex();
+}
+Qt::CheckState tick(QDialog &dlg, int i)
+{
+    return Qt::CheckState(row(dlg, i).data(Qt::CheckStateRole).toInt());
+}
+void setTick(QDialog &dlg, int i)
+{
+    auto *list = dlg.findChild<QListView *>();
+    ASSERT_TRUE(list->model()->setData(row(dlg, i), Qt::Checked, Qt::CheckStateRole));
+}
+
 QPushButton *button(QDialog &dlg, const QString &text)
 {
     for (QPushButton *b : dlg.findChildren<QPushButton *>())
@@ -41,20 +57,20 @@ TEST(AbsentDialog, TicksAreKeptClearedOrLeftAlone)
 
     std::vector<bool> marks{true, false, false};
     whenShown([](QDialog &dlg) {
-        auto *list = dlg.findChild<QListWidget *>();
+        auto *list = dlg.findChild<QListView *>();
         ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->count(), 3);
-        EXPECT_EQ(list->item(2)->text(), QStringLiteral("3 张三"));
-        EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
-        EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
-        list->item(1)->setCheckState(Qt::Checked);
+        ASSERT_EQ(list->model()->rowCount(), 3);
+        EXPECT_EQ(row(dlg, 2).data().toString(), QStringLiteral("3 张三"));
+        EXPECT_EQ(tick(dlg, 0), Qt::Checked);
+        EXPECT_EQ(tick(dlg, 1), Qt::Unchecked);
+        setTick(dlg, 1);
         dlg.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
     ASSERT_TRUE(dialogs.chooseAbsent(names, marks));
     EXPECT_EQ(marks, (std::vector<bool>{true, true, false}));
 
     whenShown([](QDialog &dlg) {
-        dlg.findChild<QListWidget *>()->item(2)->setCheckState(Qt::Checked);
+        setTick(dlg, 2);
         dlg.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
     });
     EXPECT_FALSE(dialogs.chooseAbsent(names, marks));
