@@ -6,6 +6,7 @@
 #include "platform/Canvas.h"
 #include "platform/Clipboard.h"
 #include "platform/SaveFile.h"
+#include "platform/SystemError.h"
 #include "resources/Icons.h"
 
 #include <QLineEdit>
@@ -88,8 +89,12 @@ void TForm1::N12Click()
     QString fileName;
     if (!m_dialogs->saveFile(QStringLiteral("Bitmap images|*.bmp|PNG images|*.png"), QStringLiteral("bmp"), fileName))
         return;
-    if (!saveImageAtomically(bitmap, fileName, imageFormatFor(fileName)))
-        m_dialogs->messageBox(QStringLiteral("Error saving ") + fileName, QStringLiteral("Error"));
+    int errnum = 0;
+    if (!saveImageAtomically(bitmap, fileName, imageFormatFor(fileName), &errnum)) {
+        // The system's reason, in the teacher's language, under the message itself.
+        const QString reason = errnum != 0 ? QStringLiteral("\n") + systemErrorText(errnum) : QString();
+        m_dialogs->messageBox(QStringLiteral("Error saving ") + fileName + reason, QStringLiteral("Error"));
+    }
 }
 
 void TForm1::CopyScreenClick()

@@ -194,7 +194,7 @@ TEST_F(WriteFaultTest, SavingTheScreenOnAFullDiskKeepsTheEarlierPicture)
         dialogs.errorBoxes.clear();
         dialogs.saveNames = {target};
         form->menuAction("N12")->trigger();
-        EXPECT_EQ(dialogs.errorBoxes, QStringList{QStringLiteral("Error: Error saving ") + target});
+        EXPECT_EQ(dialogs.errorBoxes, QStringList{QStringLiteral("Error: Error saving ") + target + QStringLiteral("\n磁盘已满")});
         EXPECT_EQ(readAll(target), earlier);
         EXPECT_EQ(disk.files(), QStringList{QString::fromLatin1(c.name)});
 

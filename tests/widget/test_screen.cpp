@@ -337,7 +337,10 @@ TEST_F(ScreenTest, FailedSavesShowTheErrorAndLoseNothing)
             choose("N12");
             shown = dialogs.errorBoxes.join(QLatin1Char('\n'));
         }
-        EXPECT_EQ(shown.toStdString(), (QStringLiteral("Error: Error saving ") + target).toStdString());
+        // The message, and under it the system's reason.
+        EXPECT_EQ(shown.section(QLatin1Char('\n'), 0, 0).toStdString(),
+                  (QStringLiteral("Error: Error saving ") + target).toStdString());
+        EXPECT_FALSE(shown.section(QLatin1Char('\n'), 1).trimmed().isEmpty()) << shown.toStdString();
 
         // Nothing new beside the target, and the earlier picture byte for byte.
         EXPECT_EQ(filesIn(dir.path()), before);
