@@ -21,6 +21,11 @@ bool Unit::HitTest(int, int) const
 
 void Unit::Draw(Canvas &) {}
 
+std::vector<std::vector<QPoint>> Unit::Outline() const
+{
+    return {};
+}
+
 void Unit::MoveBy(int dx, int dy)
 {
     X1 += dx;

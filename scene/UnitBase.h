@@ -4,7 +4,9 @@
 
 #include "platform/Canvas.h"
 
+#include <QPoint>
 #include <QRect>
+#include <vector>
 
 class Unit {
 public:
@@ -23,6 +25,10 @@ public:
 
     virtual bool HitTest(int x, int y) const;
     virtual void Draw(Canvas &canvas);
+    // The lines Draw paints along, as polylines, for whatever meets the shape by its ink
+    // (the eraser): a new kind says here where its ink lies. Empty for a kind whose
+    // canvas ink is none (a text: its box shows it).
+    virtual std::vector<std::vector<QPoint>> Outline() const;
     virtual void MoveBy(int dx, int dy);
     // Stretches the item's place by sx, sy about the origin (the screen changed size);
     // the pen keeps its width.

@@ -74,6 +74,11 @@ QRect UnitLine::Bounds() const
     return strokeBox(X1, Y1, X2, Y2);
 }
 
+std::vector<std::vector<QPoint>> UnitLine::Outline() const
+{
+    return {{QPoint(X1, Y1), QPoint(X2, Y2)}};
+}
+
 // ---- UnitRect ----
 
 UnitRect::UnitRect()
@@ -94,6 +99,12 @@ void UnitRect::Draw(Canvas &canvas)
 QRect UnitRect::Bounds() const
 {
     return strokeBox(X1, Y1, X2, Y2);
+}
+
+std::vector<std::vector<QPoint>> UnitRect::Outline() const
+{
+    const QPoint p1(X1, Y1), p2(X2, Y2), q1(X2, Y1), q2(X1, Y2);
+    return {{p1, q1, p2, q2, p1}};
 }
 
 // ---- UnitCecle ----
@@ -122,6 +133,19 @@ QRect UnitCecle::Bounds() const
     // their box along the long axis (up to about a tenth of its length).
     const int spike = std::max(std::abs(X2 - X1), std::abs(Y2 - Y1)) / 6 + 2;
     return box.adjusted(-spike, -spike, spike, spike);
+}
+
+std::vector<std::vector<QPoint>> UnitCecle::Outline() const
+{
+    const QPointF centre = QPointF(QPoint(X1, Y1) + QPoint(X2, Y2)) / 2;
+    const double rx = std::abs(X2 - X1) / 2.0, ry = std::abs(Y2 - Y1) / 2.0;
+    std::vector<QPoint> ring;
+    constexpr int kSteps = 72;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double a = 2 * M_PI * i / kSteps;
+        ring.push_back((centre + QPointF(rx * std::cos(a), ry * std::sin(a))).toPoint());
+    }
+    return {ring};
 }
 
 // ---- UnitText ----
@@ -212,6 +236,11 @@ QRect Unitpoint::Bounds() const
     return strokeBox(X1, Y1, X2, Y2);
 }
 
+std::vector<std::vector<QPoint>> Unitpoint::Outline() const
+{
+    return {{QPoint(X1, Y1), QPoint(X2, Y2)}};
+}
+
 // ---- Unittop ----
 
 Unittop::Unittop()
@@ -269,6 +298,13 @@ QRect Unittop::Bounds() const
     const int l = std::min({X1, X2, a.x, b.x}), r = std::max({X1, X2, a.x, b.x});
     const int t = std::min({Y1, Y2, a.y, b.y}), bt = std::max({Y1, Y2, a.y, b.y});
     return strokeBox(l, t, r, bt);
+}
+
+std::vector<std::vector<QPoint>> Unittop::Outline() const
+{
+    const QPoint p1(X1, Y1), p2(X2, Y2);
+    const TPoint a = BarbA(), b = BarbB();
+    return {{p1, p2, QPoint(a.x, a.y)}, {p2, QPoint(b.x, b.y)}};
 }
 
 // ---- UnitStroke ----
@@ -382,6 +418,11 @@ QRect UnitStroke::Bounds() const
     if (m_points.size() < 2)
         return QRect();
     return strokeBox(m_box.left(), m_box.top(), m_box.right(), m_box.bottom());
+}
+
+std::vector<std::vector<QPoint>> UnitStroke::Outline() const
+{
+    return {m_points};
 }
 
 void UnitStroke::MoveBy(int dx, int dy)

@@ -18,6 +18,7 @@ public:
     UnitLine();
     bool HitTest(int x, int y) const override;
     void Draw(Canvas &canvas) override;
+    std::vector<std::vector<QPoint>> Outline() const override;
     QRect Bounds() const override;
 };
 
@@ -26,6 +27,7 @@ public:
     UnitRect();
     bool HitTest(int x, int y) const override;
     void Draw(Canvas &canvas) override;
+    std::vector<std::vector<QPoint>> Outline() const override;
     QRect Bounds() const override;
 };
 
@@ -34,6 +36,7 @@ public:
     UnitCecle();
     bool HitTest(int x, int y) const override;
     void Draw(Canvas &canvas) override;
+    std::vector<std::vector<QPoint>> Outline() const override;
     QRect Bounds() const override;
 };
 
@@ -71,6 +74,7 @@ public:
     Unitpoint();
     bool HitTest(int x, int y) const override;
     void Draw(Canvas &canvas) override;
+    std::vector<std::vector<QPoint>> Outline() const override;
     QRect Bounds() const override;
 };
 
@@ -79,6 +83,7 @@ public:
     Unittop();
     bool HitTest(int x, int y) const override;
     void Draw(Canvas &canvas) override;
+    std::vector<std::vector<QPoint>> Outline() const override;
     QRect Bounds() const override;
 
     // The two barb ends of the head; both equal (X2, Y2) for a shaft too short for one.
@@ -93,6 +98,7 @@ public:
     UnitStroke();
     bool HitTest(int x, int y) const override;
     void Draw(Canvas &canvas) override;
+    std::vector<std::vector<QPoint>> Outline() const override;
     QRect Bounds() const override;
     void MoveBy(int dx, int dy) override;
     void Scale(double sx, double sy) override;

@@ -1,0 +1,32 @@
+// The highlighter: its see-through marker stroke and the tool that draws one.
+#pragma once
+
+#include "Unit.h"
+#include "scene/Host.h"
+
+#include <algorithm>
+
+// A freehand stroke of see-through marker ink: multiplied into what lies below, so
+// dark text stays dark, or on a dark board only brightening it.
+class UnitHighlight : public UnitStroke {
+public:
+    UnitHighlight();
+    void Draw(Canvas &canvas) override;
+    bool HitTest(int x, int y) const override;
+
+    bool Lighten = false;
+    // How wide the marker is for a pen of this width.
+    static int widthFor(int penWidth) { return std::max(12, 4 * penWidth); }
+};
+
+// The highlighter: a wide marker stroke, shown as it is drawn and an item at the release.
+class HighlighterTool : public ToolHandler {
+public:
+    void Press(Host &host, int x, int y) override;
+    void Move(Host &host, TShiftState shift, int x, int y) override;
+    void Release(Host &host, int x, int y) override;
+    void Abandon(Host &host) override;
+
+private:
+    UnitHighlight *m_stroke = nullptr;
+};
