@@ -248,7 +248,7 @@ void TForm1::warmUpDrawing()
     // queued partial repaint of the window) in the top-left corner, whose pixels are
     // put back at once, so nobody sees anything change. A gesture already under way has
     // warmed the path itself, and its pen must not be moved.
-    if (Pressed || PenDown)
+    if (gestureOpen())
         return;
     RasterCanvas &canvas = m_scene->canvas();
     QImage &image = m_scene->image();
@@ -295,7 +295,7 @@ void TForm1::FormDestroy()
         m_rollCall->stop();
     // A gesture still open (the window closed mid-drag) frees what it made.
     ToolHandler *open = m_gesture;
-    if (!open && (Pressed || PenDown)) {
+    if (!open && gestureOpen()) {
         const auto tool = m_tools.find(Tool);
         open = tool == m_tools.end() ? nullptr : tool->second.get();
     }
@@ -432,16 +432,15 @@ void TForm1::pressWith(int toolCode, int x, int y)
     const auto tool = m_tools.find(toolCode);
     if (tool == m_tools.end())
         return;
-    tool->second->Press(*this, x, y);
-    if (Pressed || PenDown)
+    if (pressTool(*tool->second, x, y))
         m_gesture = tool->second.get();
 }
 
 void TForm1::FormMouseMove(TShiftState shift, int x, int y)
 {
-    if (m_gesture && (Pressed || PenDown))
+    if (m_gesture && gestureOpen())
         m_gesture->Move(*this, shift, x, y);
-    else if (!Pressed && !PenDown)
+    else if (!gestureOpen())
         if (ToolHandler *tool = toolFor(Tool))
             tool->Hover(*this, x, y);
     // Updated after the tool's step: the move tool shifts by the travel since the last event.
@@ -451,7 +450,7 @@ void TForm1::FormMouseMove(TShiftState shift, int x, int y)
 
 void TForm1::FormMouseUp(TMouseButton, TShiftState, int x, int y)
 {
-    const bool open = Pressed || PenDown;
+    const bool open = gestureOpen();
     PenDown = false;
     ToolHandler *tool = m_gesture;
     m_gesture = nullptr;
@@ -474,7 +473,7 @@ void TForm1::finishOpenGesture()
     // elsewhere (a dialog, another window). The gesture is finished where the pointer
     // was last seen, under the tool that started it, so its item is neither lost nor
     // leaked.
-    if (Pressed || PenDown)
+    if (gestureOpen())
         FormMouseUp(mbLeft, 0, LastX, LastY);
 }
 

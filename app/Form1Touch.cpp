@@ -279,7 +279,7 @@ void TForm1::touchTakeBack()
         }
         return;
     }
-    if (!(Pressed || PenDown))
+    if (!gestureOpen())
         return;
     // The gesture goes back to where it began (a shape being moved returns), then the
     // tool drops what it made; nothing becomes a step of the page.

@@ -330,7 +330,7 @@ void TForm1::DeleteClick()
 {
     // A gesture in progress is not a step yet; undoing under it would pull the page
     // from beneath the tool.
-    if (Pressed || PenDown)
+    if (gestureOpen())
         return;
     if (m_scene->undo())
         afterHistoryStep();
@@ -338,7 +338,7 @@ void TForm1::DeleteClick()
 
 void TForm1::RedoClick()
 {
-    if (Pressed || PenDown)
+    if (gestureOpen())
         return;
     if (m_scene->redo())
         afterHistoryStep();
@@ -349,7 +349,7 @@ void TForm1::RedoClick()
 namespace {
 void chooseTool(TForm1 &form, int code)
 {
-    if (form.Pressed || form.PenDown)
+    if (form.gestureOpen())
         form.PendingTool = code;
     else
         form.Tool = code;

@@ -23,15 +23,15 @@
 using namespace CaptureGeometry;
 using namespace CaptureTool;
 
-void RegionCaptureTool::Press(Host &form, int x, int y)
+bool RegionCaptureTool::Press(Host &form, int x, int y)
 {
-    form.Pressed = true;
     form.RubberBand = true;
     form.RubberStart = form.RubberEnd = {x, y};
     Canvas &c = form.canvas();
     c.Brush.SetStyle(bsClear);
     c.Pen.Mode = pmNot;
     c.Rectangle(x, y, x, y);
+    return true;
 }
 
 void RegionCaptureTool::Move(Host &form, TShiftState, int x, int y)

@@ -10,7 +10,7 @@
 
 class RegionCaptureTool : public ToolHandler {
 public:
-    void Press(Host &host, int x, int y) override;
+    bool Press(Host &host, int x, int y) override;
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Release(Host &host, int x, int y) override;
 };

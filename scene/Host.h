@@ -17,6 +17,7 @@ class QRect;
 class QWidget;
 class RasterCanvas;
 class Scene;
+class ToolHandler;
 
 class Host : public WorkingState {
 public:
@@ -48,15 +49,25 @@ public:
 
     RasterCanvas &canvas();
     QImage &canvasImage();
+
+    // A primary-button gesture is under way: the press opened one, its release has not
+    // come yet.
+    bool gestureOpen() const { return Pressed || PenDown; }
+    // Presses with `tool` and keeps the gesture it opened, if any: the pen's as PenDown,
+    // any other tool's as Pressed. Returns whether one opened.
+    bool pressTool(ToolHandler &tool, int x, int y);
 };
 
-// One tool's steps for the primary button: the press starts a gesture (setting Pressed,
-// or PenDown for the pen), and the moves and the release of that gesture come back to
-// the same tool, whatever was chosen meanwhile.
+// One tool's steps for the primary button: the press may open a gesture, and the moves
+// and the release of that gesture come back to the same tool, whatever was chosen
+// meanwhile.
 class ToolHandler {
 public:
     virtual ~ToolHandler() = default;
-    virtual void Press(Host &host, int x, int y) = 0;
+    // Returns whether a gesture opened; only then do Move and Release follow.
+    virtual bool Press(Host &host, int x, int y) = 0;
+    // The pen's open gesture is kept as PenDown, every other tool's as Pressed.
+    virtual bool keepsPenDown() const { return false; }
     virtual void Move(Host &, TShiftState, int, int) {}
     virtual void Release(Host &, int, int) {}
     // The window goes while the gesture is open: free what the gesture made.

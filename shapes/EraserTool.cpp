@@ -56,15 +56,15 @@ EraserTool::~EraserTool()
         delete u;
 }
 
-void EraserTool::Press(Host &host, int x, int y)
+bool EraserTool::Press(Host &host, int x, int y)
 {
     Abandon(host);
-    host.Pressed = true;
     m_active = true;
     m_before = oldestFirst(*host.Shapes);
     showCircle(host, QPoint(x, y));
     eraseAt(host, QPointF(x, y), QPointF(x, y));
     host.scene().Repaint([this](const QRect &box, std::vector<Unit *> &out) { itemsNear(box, out); });
+    return true;
 }
 
 void EraserTool::Move(Host &host, TShiftState, int x, int y)

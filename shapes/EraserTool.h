@@ -25,7 +25,7 @@ struct sUnit;
 class EraserTool : public ToolHandler {
 public:
     ~EraserTool() override;
-    void Press(Host &host, int x, int y) override;
+    bool Press(Host &host, int x, int y) override;
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Release(Host &host, int x, int y) override;
     void Abandon(Host &host) override;

@@ -26,10 +26,9 @@ bool UnitHighlight::HitTest(int x, int y) const
     return InkGeometry::reaches({Points()}, QPointF(x, y), reach);
 }
 
-void HighlighterTool::Press(Host &host, int x, int y)
+bool HighlighterTool::Press(Host &host, int x, int y)
 {
     Abandon(host);
-    host.Pressed = true;
     Scene &scene = host.scene();
     // Anything still owed is painted first, so no later repaint wipes the marker.
     scene.Repaint();
@@ -39,6 +38,7 @@ void HighlighterTool::Press(Host &host, int x, int y)
     m_stroke->Pen.Width = UnitHighlight::widthFor(canvas.Pen.Width);
     m_stroke->Lighten = scene.onBoard() && scene.page().fill == clBlack;
     m_stroke->AddPoint(x, y);
+    return true;
 }
 
 void HighlighterTool::Move(Host &host, TShiftState, int x, int y)

@@ -22,7 +22,7 @@ public:
 // The highlighter: a wide marker stroke, shown as it is drawn and an item at the release.
 class HighlighterTool : public ToolHandler {
 public:
-    void Press(Host &host, int x, int y) override;
+    bool Press(Host &host, int x, int y) override;
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Release(Host &host, int x, int y) override;
     void Abandon(Host &host) override;

@@ -81,11 +81,11 @@ void LaserTool::tick(Host &host)
         m_timer.stop();
 }
 
-void LaserTool::Press(Host &host, int x, int y)
+bool LaserTool::Press(Host &host, int x, int y)
 {
-    // A gesture of its own, so a drag does not fall through to another tool.
-    host.Pressed = true;
     add(host, QPoint(x, y));
+    // A gesture of its own, so a drag does not fall through to another tool.
+    return true;
 }
 
 void LaserTool::Move(Host &host, TShiftState, int x, int y) { add(host, QPoint(x, y)); }

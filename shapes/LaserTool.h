@@ -18,7 +18,7 @@ public:
     LaserTool();
     void setClock(Clock clock) { m_now = std::move(clock); }
 
-    void Press(Host &host, int x, int y) override;
+    bool Press(Host &host, int x, int y) override;
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Release(Host &host, int x, int y) override;
     void Hover(Host &host, int x, int y) override;

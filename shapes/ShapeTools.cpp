@@ -83,15 +83,15 @@ void showPreview(Host &host, Unit *shape)
 
 // ---- the freehand pen ----
 
-void PenTool::Press(Host &host, int x, int y)
+bool PenTool::Press(Host &host, int x, int y)
 {
     Abandon(host);
-    host.PenDown = true;
     RasterCanvas &canvas = host.canvas();
     canvas.MoveTo(x, y);
     m_stroke = new UnitStroke;
     m_stroke->Pen = canvas.Pen;
     m_stroke->AddPoint(x, y);
+    return true;
 }
 
 void PenTool::Move(Host &host, TShiftState, int x, int y)
@@ -126,12 +126,11 @@ void PenTool::Abandon(Host &)
 
 // ---- move ----
 
-void MoveTool::Press(Host &host, int x, int y)
+bool MoveTool::Press(Host &host, int x, int y)
 {
     host.CurrentShape = host.Shapes->FindAt(x, y);
     m_dx = m_dy = 0;
-    if (host.CurrentShape)
-        host.Pressed = true;
+    return host.CurrentShape != nullptr;
 }
 
 void MoveTool::Move(Host &host, TShiftState, int x, int y)
@@ -165,15 +164,15 @@ void MoveTool::Abandon(Host &host)
 
 // ---- two-point shapes ----
 
-void TwoPointTool::Press(Host &host, int x, int y)
+bool TwoPointTool::Press(Host &host, int x, int y)
 {
     Unit *shape = make();
     shape->Pen = host.canvas().Pen;
     shape->SetStart(x, y);
     shape->SetEnd(x, y);
     host.CurrentShape = shape;
-    host.Pressed = true;
     // A shape of no extent paints nothing, so the press shows no outline.
+    return true;
 }
 
 void TwoPointTool::Move(Host &host, TShiftState, int x, int y)
@@ -225,15 +224,16 @@ Unit *EllipseTool::make() const { return new UnitCecle; }
 
 // ---- text ----
 
-void TextTool::Press(Host &host, int x, int y)
+bool TextTool::Press(Host &host, int x, int y)
 {
     if (!host.TextArmed)
-        return;
+        return false;
     TwoPointTool::Press(host, x, y);
     auto *text = static_cast<UnitText *>(host.CurrentShape);
     text->Box = host.newTextBox(x, y);
     text->Armed = &host.TextArmed;
     host.EditBox = text->Box;
+    return true;
 }
 
 Unit *TextTool::make() const { return new UnitText; }
@@ -263,7 +263,7 @@ void ArrowTool::finish(Host &host, Unit *shape)
 
 // ---- closed line ----
 
-void ChainTool::Press(Host &host, int x, int y)
+bool ChainTool::Press(Host &host, int x, int y)
 {
     delete m_path;
     TwoPointTool::Press(host, x, y);
@@ -271,6 +271,7 @@ void ChainTool::Press(Host &host, int x, int y)
     m_path = new UnitStroke;
     m_path->Pen = host.canvas().Pen;
     m_path->AddPoint(x, y);
+    return true;
 }
 
 void ChainTool::Move(Host &host, TShiftState shift, int x, int y)

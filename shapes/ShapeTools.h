@@ -15,7 +15,8 @@ void addFinishedStroke(Host &host, UnitStroke *stroke);
 // item at the release.
 class PenTool : public ToolHandler {
 public:
-    void Press(Host &host, int x, int y) override;
+    bool Press(Host &host, int x, int y) override;
+    bool keepsPenDown() const override { return true; }
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Release(Host &host, int x, int y) override;
     void Abandon(Host &host) override;
@@ -27,7 +28,7 @@ private:
 // Picks the newest item under the pointer and drags it; the drag is one step.
 class MoveTool : public ToolHandler {
 public:
-    void Press(Host &host, int x, int y) override;
+    bool Press(Host &host, int x, int y) override;
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Release(Host &host, int x, int y) override;
     void Abandon(Host &host) override;
@@ -39,7 +40,7 @@ private:
 // A shape given by the press and release points, shown as an outline during the drag.
 class TwoPointTool : public ToolHandler {
 public:
-    void Press(Host &host, int x, int y) override;
+    bool Press(Host &host, int x, int y) override;
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Release(Host &host, int x, int y) override;
     void Abandon(Host &host) override;
@@ -68,7 +69,7 @@ protected:
 // Places one text box per choice of the command; the box itself is the drag outline.
 class TextTool : public TwoPointTool {
 public:
-    void Press(Host &host, int x, int y) override;
+    bool Press(Host &host, int x, int y) override;
 
 protected:
     Unit *make() const override;
@@ -89,7 +90,7 @@ protected:
 // segment from the press to the release point. Path and segment are one step.
 class ChainTool : public TwoPointTool {
 public:
-    void Press(Host &host, int x, int y) override;
+    bool Press(Host &host, int x, int y) override;
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Abandon(Host &host) override;
 

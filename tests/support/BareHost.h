@@ -44,7 +44,7 @@ public:
     {
         LastX = path.front().x();
         LastY = path.front().y();
-        tool.Press(*this, LastX, LastY);
+        pressTool(tool, LastX, LastY);
         for (std::size_t i = 1; i < path.size(); ++i) {
             tool.Move(*this, ssLeft, path[i].x(), path[i].y());
             LastX = path[i].x();
