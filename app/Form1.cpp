@@ -388,9 +388,11 @@ void TForm1::paintEvent(QPaintEvent *event)
         const QRect src(QPointF(r.topLeft() * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
         p.drawImage(r, image, src);
     }
-    // What tools show over the canvas (the eraser's circle, the laser's trail).
-    for (const auto &tool : m_tools)
-        tool.second->PaintOver(*this, p, event->rect());
+    // What tools show over the canvas (the eraser's circle, the laser's trail): the
+    // chosen tool's, and a trail still fading after another was chosen.
+    for (const auto &[code, tool] : m_tools)
+        if (code == Tool || tool->showing())
+            tool->PaintOver(*this, p, event->rect());
 }
 
 ToolHandler *TForm1::toolFor(int code) const

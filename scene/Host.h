@@ -78,6 +78,10 @@ public:
     // over the canvas goes.
     virtual void Leave(Host &) {}
     // Drawn by the window over the canvas in every paint, never into the canvas, so
-    // it is never part of a saved screen, a capture or the page.
+    // it is never part of a saved screen, a capture or the page. Called for the chosen
+    // tool, and for any other while it says it is showing something.
     virtual void PaintOver(Host &, QPainter &, const QRect &) {}
+    // Something of this tool is on show over the canvas although another tool may be
+    // chosen (a trail still fading).
+    virtual bool showing() const { return false; }
 };

@@ -307,7 +307,7 @@ void EraserTool::Leave(Host &host)
 
 void EraserTool::PaintOver(Host &host, QPainter &painter, const QRect &area)
 {
-    if (!m_circleShown || host.Tool != ToolEraser || !area.intersects(circleRect(host)))
+    if (!m_circleShown || !area.intersects(circleRect(host)))
         return;
     const QRect where = circleRect(host);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;

@@ -28,7 +28,7 @@ public:
     // Lets faded parts of the trail go and asks the window to paint what changed; a
     // timer calls it while a trail shows.
     void tick(Host &host);
-    bool showing() const { return !m_trail.empty(); }
+    bool showing() const override { return !m_trail.empty(); }
     // The part of the window the trail covers now: a box around each of its pieces, so a
     // long diagonal trail repaints a band, not its whole bounding box.
     QRegion area() const;
