@@ -1,6 +1,7 @@
 // The highlighter: its see-through marker stroke and the tool that draws one.
 #pragma once
 
+#include "ShapeTools.h"
 #include "Unit.h"
 #include "scene/Host.h"
 
@@ -20,13 +21,8 @@ public:
 };
 
 // The highlighter: a wide marker stroke, shown as it is drawn and an item at the release.
-class HighlighterTool : public ToolHandler {
-public:
-    bool Press(Host &host, int x, int y) override;
-    void Move(Host &host, TShiftState shift, int x, int y) override;
-    void Release(Host &host, int x, int y) override;
-    void Abandon(Host &host) override;
-
-private:
-    UnitHighlight *m_stroke = nullptr;
+class HighlighterTool : public FreehandTool {
+protected:
+    UnitStroke *begin(Host &host, int x, int y) override;
+    void extend(Host &host, UnitStroke &stroke, int x, int y) override;
 };

@@ -83,23 +83,47 @@ void showPreview(Host &host, Unit *shape)
 
 // ---- the freehand pen ----
 
-bool PenTool::Press(Host &host, int x, int y)
+bool FreehandTool::Press(Host &host, int x, int y)
 {
     Abandon(host);
-    RasterCanvas &canvas = host.canvas();
-    canvas.MoveTo(x, y);
-    m_stroke = new UnitStroke;
-    m_stroke->Pen = canvas.Pen;
-    m_stroke->AddPoint(x, y);
+    m_stroke = begin(host, x, y);
     return true;
 }
 
-void PenTool::Move(Host &host, TShiftState, int x, int y)
+void FreehandTool::Move(Host &host, TShiftState, int x, int y)
 {
-    if (!host.PenDown || !m_stroke)
+    if (m_stroke)
+        extend(host, *m_stroke, x, y);
+}
+
+void FreehandTool::Release(Host &host, int, int)
+{
+    if (UnitStroke *stroke = std::exchange(m_stroke, nullptr))
+        addFinishedStroke(host, stroke);
+}
+
+void FreehandTool::Abandon(Host &)
+{
+    delete m_stroke;
+    m_stroke = nullptr;
+}
+
+UnitStroke *PenTool::begin(Host &host, int x, int y)
+{
+    RasterCanvas &canvas = host.canvas();
+    canvas.MoveTo(x, y);
+    auto *stroke = new UnitStroke;
+    stroke->Pen = canvas.Pen;
+    stroke->AddPoint(x, y);
+    return stroke;
+}
+
+void PenTool::extend(Host &host, UnitStroke &stroke, int x, int y)
+{
+    if (!host.PenDown)
         return;
     host.canvas().LineTo(x, y);
-    m_stroke->AddPoint(x, y);
+    stroke.AddPoint(x, y);
 }
 
 void addFinishedStroke(Host &host, UnitStroke *stroke)
@@ -112,17 +136,6 @@ void addFinishedStroke(Host &host, UnitStroke *stroke)
     host.scene().addItems({stroke});
 }
 
-void PenTool::Release(Host &host, int, int)
-{
-    if (UnitStroke *stroke = std::exchange(m_stroke, nullptr))
-        addFinishedStroke(host, stroke);
-}
-
-void PenTool::Abandon(Host &)
-{
-    delete m_stroke;
-    m_stroke = nullptr;
-}
 
 // ---- move ----
 

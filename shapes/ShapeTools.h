@@ -11,18 +11,34 @@ class UnitStroke;
 // movement leaves no mark, and no item. Takes the stroke either way.
 void addFinishedStroke(Host &host, UnitStroke *stroke);
 
-// The freehand pen: the stroke is drawn as the pointer moves and joins the page as an
-// item at the release.
-class PenTool : public ToolHandler {
+// A tool that lays one freehand stroke per gesture: made at the press, grown as the
+// pointer moves, an item at the release (none for a click that never moved).
+class FreehandTool : public ToolHandler {
 public:
     bool Press(Host &host, int x, int y) override;
-    bool keepsPenDown() const override { return true; }
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Release(Host &host, int x, int y) override;
     void Abandon(Host &host) override;
 
+protected:
+    // The new stroke, holding its first point; whatever the press shows is drawn here.
+    virtual UnitStroke *begin(Host &host, int x, int y) = 0;
+    // Draws the stroke on to (x, y) and adds that point.
+    virtual void extend(Host &host, UnitStroke &stroke, int x, int y) = 0;
+
 private:
-    class UnitStroke *m_stroke = nullptr;
+    UnitStroke *m_stroke = nullptr;
+};
+
+// The freehand pen: the stroke is drawn as the pointer moves and joins the page as an
+// item at the release.
+class PenTool : public FreehandTool {
+public:
+    bool keepsPenDown() const override { return true; }
+
+protected:
+    UnitStroke *begin(Host &host, int x, int y) override;
+    void extend(Host &host, UnitStroke &stroke, int x, int y) override;
 };
 
 // Picks the newest item under the pointer and drags it; the drag is one step.
