@@ -84,6 +84,8 @@ public:
 
     // The object that carries out a tool code (null for none).
     ToolHandler *toolFor(int code) const;
+    // What a menu row with a tool code does (the eraser, the highlighter, the laser).
+    void chooseTool(int code);
 
     // The last thing the notice line said.
     const QString &lastNotice() const { return m_lastNotice; }
@@ -132,9 +134,6 @@ public:
     void DeleteClick(); // undo
     void RedoClick();
     void SwitchScreenClick(); // the next screen, with its own snapshot and ink
-    void EraserClick();
-    void HighlighterClick();
-    void LaserClick();
     void CopyScreenClick();
     void ToolbarClick(); // show or hide the toolbar
     void N22Click(); // help

@@ -150,9 +150,9 @@ const MenuEntry kMenuTable[] = {
     {"N26", "关于", 1, 4, 10, "", &TForm1::N26Click},
     {"More", "更多", 0, 0, -1, "", nullptr},
     {"Redo", "重做", 1, 0, -1, "Ctrl+Y; Ctrl+Shift+Z", &TForm1::RedoClick},
-    {"Eraser", "橡皮擦", 1, 0, -1, "E", &TForm1::EraserClick},
-    {"Highlighter", "荧光笔", 1, 0, -1, "H", &TForm1::HighlighterClick},
-    {"Laser", "激光笔", 1, 0, -1, "L", &TForm1::LaserClick},
+    {"Eraser", "橡皮擦", 1, 0, -1, "E", nullptr, 0, ToolEraser},
+    {"Highlighter", "荧光笔", 1, 0, -1, "H", nullptr, 0, ToolHighlighter},
+    {"Laser", "激光笔", 1, 0, -1, "L", nullptr, 0, ToolLaser},
     {"CopyScreen", "复制屏幕", 1, 0, -1, "Ctrl+C", &TForm1::CopyScreenClick},
     {"N36", "-", 1, 0, -1, "", nullptr},
     {"PrevPage", "上一页", 1, 0, -1, "", &TForm1::PrevPageClick},
@@ -203,13 +203,14 @@ void TForm1::buildMenu()
         }
         if (e.flags & MenuPenWidth)
             widths->addAction(action);
-        if (e.handler) {
+        if (e.handler || e.tool) {
             const auto handler = e.handler;
+            const int tool = e.tool;
             // An item whose handler toggles its own check mark has the toggle Qt applies
             // before emitting triggered taken back first.
             const bool ownsCheck = e.flags & MenuOwnsCheck;
             const bool keepsRollCall = e.flags & MenuKeepsRollCall;
-            connect(action, &QAction::triggered, this, [this, handler, action, ownsCheck, keepsRollCall] {
+            connect(action, &QAction::triggered, this, [this, handler, tool, action, ownsCheck, keepsRollCall] {
                 if (ownsCheck)
                     action->setChecked(!action->isChecked());
                 if (!keepsRollCall)
@@ -218,7 +219,10 @@ void TForm1::buildMenu()
                 // unwind through Qt's signal delivery, which skips Qt's own clean-up.
                 const int toolBefore = Tool;
                 try {
-                    (this->*handler)();
+                    if (handler)
+                        (this->*handler)();
+                    else
+                        chooseTool(tool);
                     toolLeft(toolBefore);
                 } catch (const std::exception &error) {
                     Application::reportException(QString::fromLocal8Bit(error.what()));
@@ -344,21 +348,15 @@ void TForm1::RedoClick()
         afterHistoryStep();
 }
 
-// The eraser, the highlighter and the laser wait for the release like the move key, so
-// a gesture ends under the tool that began it.
-namespace {
-void chooseTool(TForm1 &form, int code)
+void TForm1::chooseTool(int code)
 {
-    if (form.gestureOpen())
-        form.PendingTool = code;
+    // During a gesture the choice waits for the release like the move key, so a gesture
+    // ends under the tool that began it.
+    if (gestureOpen())
+        PendingTool = code;
     else
-        form.Tool = code;
+        Tool = code;
 }
-} // namespace
-
-void TForm1::EraserClick() { chooseTool(*this, ToolEraser); }
-void TForm1::HighlighterClick() { chooseTool(*this, ToolHighlighter); }
-void TForm1::LaserClick() { chooseTool(*this, ToolLaser); }
 
 void TForm1::N22Click() {}
 void TForm1::N1Click() { close(); }

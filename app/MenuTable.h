@@ -1,5 +1,5 @@
 // The command menu as data: every item in display order with its caption, nesting,
-// icon (list and index), shortcut label and click handler.
+// icon (list and index), shortcut label and click handler or the tool it chooses.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +21,11 @@ struct MenuEntry {
     int imageList;        // 2 or 4; 0 for no icon
     int imageIndex;       // -1 for no icon
     const char *shortcut; // "" for none; more keys after "; " act too, the first is shown
-    void (TForm1::*handler)(); // null for no action
+    void (TForm1::*handler)(); // null for no action, or for a row that chooses a tool
     unsigned flags = 0;        // MenuFlag bits
+    // A row without a handler that chooses this tool code (0: none), as TForm1::chooseTool
+    // does: a new tool needs a row here and no handler of its own.
+    int tool = 0;
 };
 
 extern const MenuEntry kMenuTable[];

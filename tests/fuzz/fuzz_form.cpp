@@ -422,6 +422,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                  e.handler == &TForm1::DesktopModeClick;
             if (e.handler && e.handler != &TForm1::N1Click && !desktop && (!form.Pressed || shortcut))
                 (form.*e.handler)();
+            else if (e.tool && !form.Pressed)
+                form.chooseTool(e.tool);
             break;
         }
         case 7:
