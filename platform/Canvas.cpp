@@ -2,6 +2,7 @@
 // aliased drawing, 1-pixel lines without their end pixel, rectangles covering
 // left..right-1 x top..bottom-1, and an invert mode that undoes itself when repeated.
 #include "Canvas.h"
+#include "DevicePixels.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -500,10 +501,7 @@ void RasterCanvas::Highlight(const std::vector<QPoint> &points, bool lighten)
     if (area.isEmpty())
         return;
     const qreal ratio = dpr();
-    const int dl = int(std::floor(area.left() * ratio)), dt = int(std::floor(area.top() * ratio));
-    const QRect dev = QRect(QPoint(dl, dt), QPoint(int(std::ceil((area.right() + 1) * ratio)) - 1,
-                                                   int(std::ceil((area.bottom() + 1) * ratio)) - 1))
-                          .intersected(m_target->rect());
+    const QRect dev = devicePixels(area, ratio).intersected(m_target->rect());
     if (dev.isEmpty())
         return;
     // The path is first laid fully opaque on a layer of its own and that layer is

@@ -7,6 +7,7 @@
 #include "ShapeTools.h"
 
 #include "Unit.h"
+#include "platform/DevicePixels.h"
 #include "scene/Scene.h"
 #include "scene/UnitLink.h"
 
@@ -20,16 +21,7 @@ namespace {
 
 QRect deviceRect(const QRect &logical, const QImage &image)
 {
-    const qreal ratio = image.devicePixelRatio();
-    QRect r = logical;
-    if (ratio != 1.0) {
-        const int l = int(std::floor(logical.left() * ratio));
-        const int t = int(std::floor(logical.top() * ratio));
-        const int rt = int(std::ceil((logical.right() + 1) * ratio));
-        const int b = int(std::ceil((logical.bottom() + 1) * ratio));
-        r = QRect(l, t, rt - l, b - t);
-    }
-    return r.intersected(image.rect());
+    return devicePixels(logical, image.devicePixelRatio()).intersected(image.rect());
 }
 
 // Puts back the pixels the last outline covered.

@@ -1,9 +1,11 @@
 // Pixel rules of the raster canvas: line end pixels, rectangle coverage, the inverting
 // pen, text backgrounds, and damage reporting.
 #include "platform/Canvas.h"
+#include "platform/DevicePixels.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -196,6 +198,32 @@ TEST(RasterCanvas, ThinLineDamageHoldsEveryPixelItDrewInEveryDirection)
                              QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
             EXPECT_TRUE(ends.contains(d.boundingRect()));
         }
+    }
+}
+
+// What is put back over a logical rectangle must cover every device pixel it touches,
+// also the partly covered ones at a ratio that is no whole number.
+TEST(DevicePixels, CoverEveryPixelTheRectangleTouches)
+{
+    const struct {
+        QRect logical;
+        qreal ratio;
+        QRect device;
+    } cases[] = {
+        {QRect(3, 5, 10, 4), 1.0, QRect(3, 5, 10, 4)},
+        {QRect(3, 5, 10, 4), 2.0, QRect(6, 10, 20, 8)},
+        {QRect(1, 1, 3, 3), 1.5, QRect(1, 1, 5, 5)},
+        {QRect(3, 5, 1, 1), 1.25, QRect(3, 6, 2, 2)},
+        {QRect(0, 0, 1366, 768), 1.25, QRect(0, 0, 1708, 960)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ratio);
+        EXPECT_EQ(devicePixels(c.logical, c.ratio), c.device);
+        // Every device pixel whose area meets the logical rectangle is inside.
+        const QRectF exact(QPointF(c.logical.topLeft()) * c.ratio, QSizeF(c.logical.size()) * c.ratio);
+        const QRect got = devicePixels(c.logical, c.ratio);
+        EXPECT_LE(got.left(), std::floor(exact.left()));
+        EXPECT_GE(got.right() + 1, std::ceil(exact.right()));
     }
 }
 
