@@ -45,7 +45,7 @@ QSize deviceSize(const QSize &logical, qreal ratio)
 
 } // namespace
 
-TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_unique<Scene>(*this)), m_tools(makeTools())
+TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_unique<Scene>(*this)), m_tools(makeTools(*this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));

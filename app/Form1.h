@@ -5,6 +5,8 @@
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
 #include "platform/Types.h"
+#include "capture/CaptureHost.h"
+#include "classroom/ClassroomHost.h"
 #include "scene/Host.h"
 
 #include <QImage>
@@ -33,7 +35,7 @@ class NoticeLine;
 class ListReader;
 class CoverWatch;
 
-class TForm1 : public QWidget, public Host {
+class TForm1 : public QWidget, public ClassroomHost, public CaptureHost {
     Q_OBJECT
 public:
     struct Options {

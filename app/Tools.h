@@ -6,4 +6,7 @@
 #include <map>
 #include <memory>
 
-std::map<int, std::unique_ptr<ToolHandler>> makeTools();
+class CaptureHost;
+
+// The region capture reaches the window's capture side through `capture`.
+std::map<int, std::unique_ptr<ToolHandler>> makeTools(CaptureHost &capture);

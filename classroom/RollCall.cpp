@@ -6,7 +6,7 @@
 
 #include "ListReader.h"
 #include "Player.h"
-#include "scene/Host.h"
+#include "ClassroomHost.h"
 #include "scene/Scene.h"
 
 #include <QFileInfo>
@@ -113,7 +113,7 @@ void RollCall::notify(const QString &text)
         std::fprintf(stderr, "quorvel: %s\n", text.toLocal8Bit().constData());
 }
 
-RollSession &RollCall::session(const Host &form)
+RollSession &RollCall::session(const ClassroomHost &form)
 {
     if (!m_session || m_session->dataDir() != form.ExeDir) {
         m_session = std::make_unique<RollSession>(
@@ -123,7 +123,7 @@ RollSession &RollCall::session(const Host &form)
     return *m_session;
 }
 
-void RollCall::withClass(Host &form, const QString &command, const UseClass &use)
+void RollCall::withClass(ClassroomHost &form, const QString &command, const UseClass &use)
 {
     QString chosen = m_unsavedChoice;
     if (chosen.isEmpty())
@@ -150,7 +150,7 @@ void RollCall::withClass(Host &form, const QString &command, const UseClass &use
     });
 }
 
-void RollCall::start(Host &form)
+void RollCall::start(ClassroomHost &form)
 {
     if (m_running)
         return;
@@ -165,7 +165,7 @@ void RollCall::start(Host &form)
               [this, &form](const QString &path, ListFile::Lines lines) { begin(form, path, std::move(lines)); });
 }
 
-void RollCall::begin(Host &form, const QString &path, ListFile::Lines lines)
+void RollCall::begin(ClassroomHost &form, const QString &path, ListFile::Lines lines)
 {
     if (m_running)
         return;
@@ -263,7 +263,7 @@ void RollCall::stop()
         finish();
 }
 
-void RollCall::chooseClass(Host &form)
+void RollCall::chooseClass(ClassroomHost &form)
 {
     m_host = &form;
     QString current = m_unsavedChoice;
@@ -285,7 +285,7 @@ void RollCall::chooseClass(Host &form)
     });
 }
 
-void RollCall::rememberClass(Host &form, const QString &path, const ListFile::Lines &lines)
+void RollCall::rememberClass(ClassroomHost &form, const QString &path, const ListFile::Lines &lines)
 {
     QString error;
     if (RollFiles::RememberClassList(form.ExeDir, path, error)) {
@@ -302,14 +302,14 @@ void RollCall::rememberClass(Host &form, const QString &path, const ListFile::Li
         notify(QStringLiteral("班级：%1，%2 名学生").arg(QFileInfo(path).fileName()).arg(students));
 }
 
-void RollCall::editAbsent(Host &form)
+void RollCall::editAbsent(ClassroomHost &form)
 {
     m_host = &form;
     withClass(form, QStringLiteral("Absence"),
               [this, &form](const QString &path, ListFile::Lines lines) { askAbsent(form, path, lines); });
 }
 
-void RollCall::askAbsent(Host &form, const QString &path, const ListFile::Lines &lines)
+void RollCall::askAbsent(ClassroomHost &form, const QString &path, const ListFile::Lines &lines)
 {
     const ClassStudents students(lines);
     if (students.size() == 0) {
@@ -336,7 +336,7 @@ void RollCall::askAbsent(Host &form, const QString &path, const ListFile::Lines 
                        : QStringLiteral("今天缺席 %1 人，随机提问不会叫到他们").arg(absent));
 }
 
-void RollCall::restartRound(Host &form)
+void RollCall::restartRound(ClassroomHost &form)
 {
     m_host = &form;
     withClass(form, QStringLiteral("RestartRound"), [this, &form](const QString &path, ListFile::Lines lines) {

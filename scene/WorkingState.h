@@ -1,9 +1,9 @@
 // The working state every tool shares: the current tool, the gesture under way, the
 // shape being made, and the choices that outlive one command. The overlay window
-// derives from it, so the names read the same there and in the tools.
+// derives from it, so the names read the same there and in the tools. The capture's
+// state is capture/'s (CaptureHost.h), the classroom's classroom/'s (ClassroomHost.h).
 #pragma once
 
-#include "platform/Dialogs.h"
 #include "platform/Types.h"
 
 #include <QImage>
@@ -37,8 +37,6 @@ struct WorkingState {
     // the page changes.
     UnitLink *Shapes = nullptr;
     int LastX = 0, LastY = 0;
-    int CaptureCount = 0;
-    int GrabX = 0, GrabY = 0, StartLeft = 0, StartTop = 0, StartWidth = 0, StartHeight = 0, DragMode = 0;
 
     // The desktop snapshot the ink lies on (a board covers it without replacing it).
     QImage Background;
@@ -50,16 +48,12 @@ struct WorkingState {
     bool ShapeToolChosen = false;
     bool ChainDone = false;
     bool TextArmed = false;
-    bool RubberBand = false;
-    TPoint RubberStart, RubberEnd;
     TPoint ChainPoint;
     // Where data files and auto-saved captures live; ends in a separator.
     QString ExeDir;
-    QString CaptureFileName;
 
-    // The colour and font dialogs keep their last confirmed choice.
+    // The colour dialog keeps its last confirmed choice.
     TColor ColorDialog1Color = clBlack;
-    FontChoice FontDialog1{QStringLiteral("黑体"), 28, clRed, 0};
 
     // A tool key pressed during a gesture; it takes effect at the release (0: none).
     int PendingTool = 0;
