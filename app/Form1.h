@@ -5,6 +5,7 @@
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
 #include "platform/Types.h"
+#include "GestureState.h"
 #include "capture/CaptureHost.h"
 #include "classroom/ClassroomHost.h"
 #include "scene/Host.h"
@@ -35,7 +36,7 @@ class NoticeLine;
 class ListReader;
 class CoverWatch;
 
-class TForm1 : public QWidget, public ClassroomHost, public CaptureHost {
+class TForm1 : public QWidget, public ClassroomHost, public CaptureHost, public GestureState {
     Q_OBJECT
 public:
     struct Options {

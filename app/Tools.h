@@ -1,6 +1,7 @@
 // The tool objects, one per tool code, that the window hands pointer gestures to.
 #pragma once
 
+#include "GestureState.h"
 #include "scene/Host.h"
 
 #include <map>

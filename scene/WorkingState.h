@@ -1,5 +1,5 @@
-// The working state every tool shares: the current tool, the gesture under way, the
-// shape being made, and the choices that outlive one command. The overlay window
+// The working state every tool shares: the gesture under way, the shape being made,
+// and the choices that outlive one command. The overlay window
 // derives from it, so the names read the same there and in the tools. The capture's
 // state is capture/'s (CaptureHost.h), the classroom's classroom/'s (ClassroomHost.h).
 #pragma once
@@ -13,24 +13,9 @@ class QLineEdit;
 class Unit;
 class UnitLink;
 
-// Tool codes.
-enum ToolCode {
-    ToolMove = 1,
-    ToolLine = 2,
-    ToolRect = 3,
-    ToolPen = 4,
-    ToolEllipse = 6,
-    ToolText = 7,
-    ToolChain = 8,
-    ToolArrow = 9,
-    ToolCapture = 10,
-    ToolEraser = 11,
-    ToolHighlighter = 12,
-    ToolLaser = 13,
-};
-
 struct WorkingState {
-    int Tool = 0;
+    // The gesture under way, which the tools and the host both follow (the tool chosen
+    // and its code are the window's: app/GestureState.h).
     bool Pressed = false;
     Unit *CurrentShape = nullptr;
     // The ring of the page on screen; the scene points it at another page's ring when
@@ -45,16 +30,8 @@ struct WorkingState {
     // A board page is on screen.
     bool BoardMode = false;
     bool PenDown = false;
-    bool ShapeToolChosen = false;
     bool ChainDone = false;
     bool TextArmed = false;
-    TPoint ChainPoint;
     // Where data files and auto-saved captures live; ends in a separator.
     QString ExeDir;
-
-    // The colour dialog keeps its last confirmed choice.
-    TColor ColorDialog1Color = clBlack;
-
-    // A tool key pressed during a gesture; it takes effect at the release (0: none).
-    int PendingTool = 0;
 };

@@ -4,6 +4,8 @@
 
 #include "scene/Host.h"
 
+#include <QPoint>
+
 class Unit;
 class UnitStroke;
 
@@ -116,4 +118,5 @@ protected:
 
 private:
     class UnitStroke *m_path = nullptr;
+    QPoint m_point; // where the path's last piece ended
 };

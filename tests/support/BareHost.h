@@ -22,7 +22,6 @@ public:
         m_scene.start(picture);
         canvas().Pen.Color = clBlue;
         canvas().Pen.Width = 3;
-        Tool = ToolPen;
     }
 
     Scene &scene() override { return m_scene; }
