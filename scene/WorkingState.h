@@ -1,7 +1,8 @@
-// The working state every tool shares: the gesture under way, the shape being made,
-// and the choices that outlive one command. The overlay window
-// derives from it, so the names read the same there and in the tools. The capture's
-// state is capture/'s (CaptureHost.h), the classroom's classroom/'s (ClassroomHost.h).
+// The working state the host carries so the names read the same in the window and in
+// the tools: what the scene keeps up to date (SceneState), and what tools and window
+// share about the gesture under way and the items being made. The capture's state is
+// capture/'s (CaptureHost.h), the classroom's classroom/'s (ClassroomHost.h), the
+// chosen tool the window's (app/GestureState.h).
 #pragma once
 
 #include "platform/Types.h"
@@ -13,25 +14,31 @@ class QLineEdit;
 class Unit;
 class UnitLink;
 
-struct WorkingState {
-    // The gesture under way, which the tools and the host both follow (the tool chosen
-    // and its code are the window's: app/GestureState.h).
-    bool Pressed = false;
+// What the scene keeps: it points Shapes at the ring of the page on screen, clears
+// CurrentShape when that item goes, and sets BoardMode and Background with the page.
+struct SceneState {
     Unit *CurrentShape = nullptr;
     // The ring of the page on screen; the scene points it at another page's ring when
     // the page changes.
     UnitLink *Shapes = nullptr;
-    int LastX = 0, LastY = 0;
-
     // The desktop snapshot the ink lies on (a board covers it without replacing it).
     QImage Background;
     TRect ScreenRect;
-    QLineEdit *EditBox = nullptr;
     // A board page is on screen.
     bool BoardMode = false;
+};
+
+struct WorkingState : SceneState {
+    // The gesture under way (see Host::pressTool), which the tools and the window both
+    // follow, and where the pointer was last seen.
+    bool Pressed = false;
     bool PenDown = false;
-    bool ChainDone = false;
+    int LastX = 0, LastY = 0;
+    // The text box being typed in, the text tool armed for one more box, a closed line
+    // just finished: set by the shape tools, read by the window's commands.
+    QLineEdit *EditBox = nullptr;
     bool TextArmed = false;
+    bool ChainDone = false;
     // Where data files and auto-saved captures live; ends in a separator.
     QString ExeDir;
 };
