@@ -61,16 +61,7 @@ public:
     }
 
     // The page's items, oldest first.
-    std::vector<Unit *> items() const
-    {
-        std::vector<Unit *> out;
-        if (const sUnit *p = Shapes->Head)
-            do {
-                p = p->Prev;
-                out.push_back(p->Shape);
-            } while (p != Shapes->Head);
-        return out;
-    }
+    std::vector<Unit *> items() const { return Shapes->Items(); }
 
     std::vector<QString> notices;
 

@@ -26,14 +26,7 @@ QImage pattern(QSize size = QSize(200, 150))
 
 std::vector<Unit *> items(const UnitLink &ring)
 {
-    std::vector<Unit *> out; // oldest first
-    if (const sUnit *n = ring.Head) {
-        do {
-            n = n->Prev;
-            out.push_back(n->Shape);
-        } while (n != ring.Head);
-    }
-    return out;
+    return ring.Items(); // oldest first
 }
 
 // ---- tool steps ----
