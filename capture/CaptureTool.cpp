@@ -5,6 +5,7 @@
 
 #include "CaptureGeometry.h"
 #include "PicturePanel.h"
+#include "platform/DevicePixels.h"
 #include "scene/Scene.h"
 
 #include <QWidget>
@@ -86,8 +87,8 @@ QImage cutPicture(const QImage &screen, const TRect &framed)
     if (isEmptyCapture(framed) || screen.isNull())
         return {};
     const qreal ratio = screen.devicePixelRatio();
-    const QRect device(QPointF(framed.Left * ratio, framed.Top * ratio).toPoint(),
-                       QSizeF(captureWidth(framed) * ratio, captureHeight(framed) * ratio).toSize());
+    const QRect device =
+        scaledToDevice(QRect(framed.Left, framed.Top, captureWidth(framed), captureHeight(framed)), ratio);
     // A capture of the whole screen shares the composed picture instead of copying it.
     QImage picture = device == screen.rect() ? screen : screen.copy(device);
     picture.setDevicePixelRatio(ratio);

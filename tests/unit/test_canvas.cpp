@@ -227,6 +227,27 @@ TEST(DevicePixels, CoverEveryPixelTheRectangleTouches)
     }
 }
 
+// What is painted into a logical rectangle, or copied out of one, is the rectangle
+// scaled: the same size as its neighbours', so a capture or a repainted strip is never
+// a pixel wider than the rest at a ratio like 1.5.
+TEST(DevicePixels, ScaledRectanglesKeepTheScaledSize)
+{
+    const struct {
+        QRect logical;
+        qreal ratio;
+        QRect device;
+    } cases[] = {
+        {QRect(3, 5, 10, 4), 1.0, QRect(3, 5, 10, 4)},
+        {QRect(3, 5, 10, 4), 2.0, QRect(6, 10, 20, 8)},
+        {QRect(1, 1, 3, 3), 1.5, QRect(2, 2, 5, 5)},
+        {QRect(2, 0, 4, 2), 1.5, QRect(3, 0, 6, 3)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ratio);
+        EXPECT_EQ(scaledToDevice(c.logical, c.ratio), c.device);
+    }
+}
+
 TEST(RasterCanvas, FillClipDrawAndStretchedCopy)
 {
     Surface s;
