@@ -68,6 +68,7 @@ public:
     Dialogs &dialogs() override { return *m_dialogs; }
     QWidget *overlay() override { return this; }
     QImage composedScreen() const override;
+    QString dataDir() const override { return ExeDir; }
     bool captureStorageChecked() const override;
     void showNotice(const QString &text) override;
     QLineEdit *newTextBox(int x, int y) override;

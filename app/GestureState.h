@@ -1,8 +1,11 @@
 // The window's own working state: which tool is chosen (by its code), a choice that
-// waits for a gesture's release, and the colour the pen returns to after a board.
+// waits for a gesture's release, the colour the pen returns to after a board, and the
+// data folder.
 #pragma once
 
 #include "platform/Types.h"
+
+#include <QString>
 
 // Tool codes.
 enum ToolCode {
@@ -30,4 +33,7 @@ struct GestureState {
     bool ShapeToolChosen = false;
     // The colour dialog keeps its last confirmed choice.
     TColor ColorDialog1Color = clBlack;
+    // Where data files and auto-saved captures live; ends in a separator. Features ask
+    // their host's dataDir().
+    QString ExeDir;
 };

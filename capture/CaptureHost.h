@@ -36,8 +36,10 @@ public:
     // What the teacher sees: the canvas with the text boxes and picture panels on it,
     // at full device resolution.
     virtual QImage composedScreen() const = 0;
-    // Captures are also saved as numbered files ("采集存储").
+    // Captures are also saved as numbered files ("采集存储"), in this folder (ending in a
+    // separator).
     virtual bool captureStorageChecked() const = 0;
+    virtual QString dataDir() const = 0;
     // A capture's panel joins the overlay, as one step of the page on screen.
     virtual void addPanel(PicturePanel *panel) = 0;
     // The command menu, opened at a point of the screen.

@@ -69,7 +69,7 @@ void RegionCaptureTool::Release(Host &form, int x, int y)
 
     if (!m_capture.captureStorageChecked())
         return;
-    const SavedCapture saved = saveNumbered(form.ExeDir, m_capture.CaptureCount, picture);
+    const SavedCapture saved = saveNumbered(m_capture.dataDir(), m_capture.CaptureCount, picture);
     m_capture.CaptureCount = saved.number;
     m_capture.CaptureFileName = saved.fileName;
     if (!saved.ok) {

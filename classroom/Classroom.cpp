@@ -25,7 +25,7 @@ bool PagePrompt(ClassroomHost &form)
 
 QString LessonFilePath(const ClassroomHost &form)
 {
-    return form.ExeDir + QStringLiteral("classdata/import.txt");
+    return form.dataDir() + QStringLiteral("classdata/import.txt");
 }
 
 void ChooseFont(ClassroomHost &form)

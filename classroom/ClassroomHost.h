@@ -5,6 +5,8 @@
 #include "platform/Dialogs.h"
 #include "scene/Host.h"
 
+#include <QString>
+
 class ListReader;
 
 // The choices the classroom commands keep between commands.
@@ -18,4 +20,7 @@ public:
     virtual Dialogs &dialogs() = 0;
     // Reads list files for the classroom commands without holding up the window.
     virtual ListReader &listReader() = 0;
+    // Where the class lists, the lesson and the roll call's files live; ends in a
+    // separator.
+    virtual QString dataDir() const = 0;
 };

@@ -115,9 +115,9 @@ void RollCall::notify(const QString &text)
 
 RollSession &RollCall::session(const ClassroomHost &form)
 {
-    if (!m_session || m_session->dataDir() != form.ExeDir) {
+    if (!m_session || m_session->dataDir() != form.dataDir()) {
         m_session = std::make_unique<RollSession>(
-            form.ExeDir, *m_random, [this] { return m_now ? m_now() : QDateTime::currentDateTime(); },
+            form.dataDir(), *m_random, [this] { return m_now ? m_now() : QDateTime::currentDateTime(); },
             [this](const QString &text) { notify(text); });
     }
     return *m_session;
@@ -127,8 +127,8 @@ void RollCall::withClass(ClassroomHost &form, const QString &command, const UseC
 {
     QString chosen = m_unsavedChoice;
     if (chosen.isEmpty())
-        chosen = RollFiles::ChosenClassList(form.ExeDir);
-    const QString path = chosen.isEmpty() ? RollFiles::DefaultClassList(form.ExeDir) : chosen;
+        chosen = RollFiles::ChosenClassList(form.dataDir());
+    const QString path = chosen.isEmpty() ? RollFiles::DefaultClassList(form.dataDir()) : chosen;
     if (!QFileInfo::exists(path)) {
         if (chosen.isEmpty())
             form.dialogs().showMessage(QStringLiteral("考勤数据还未建立！"));
@@ -268,7 +268,7 @@ void RollCall::chooseClass(ClassroomHost &form)
     m_host = &form;
     QString current = m_unsavedChoice;
     if (current.isEmpty())
-        current = RollFiles::ClassList(form.ExeDir);
+        current = RollFiles::ClassList(form.dataDir());
     QString path = current;
     if (!form.dialogs().openFile(QStringLiteral("班级名单|*.txt;*.csv|所有文件|*"), QString(), path))
         return;
@@ -288,7 +288,7 @@ void RollCall::chooseClass(ClassroomHost &form)
 void RollCall::rememberClass(ClassroomHost &form, const QString &path, const ListFile::Lines &lines)
 {
     QString error;
-    if (RollFiles::RememberClassList(form.ExeDir, path, error)) {
+    if (RollFiles::RememberClassList(form.dataDir(), path, error)) {
         m_unsavedChoice.clear();
     } else {
         m_unsavedChoice = RollFiles::ListKey(path);

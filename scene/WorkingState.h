@@ -8,7 +8,6 @@
 #include "platform/Types.h"
 
 #include <QImage>
-#include <QString>
 
 class QLineEdit;
 class Unit;
@@ -39,6 +38,4 @@ struct WorkingState : SceneState {
     QLineEdit *EditBox = nullptr;
     bool TextArmed = false;
     bool ChainDone = false;
-    // Where data files and auto-saved captures live; ends in a separator.
-    QString ExeDir;
 };
