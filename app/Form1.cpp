@@ -1,6 +1,7 @@
 // The overlay window: construction, shutdown, painting and the pointer handlers with
 // the freehand pen. Each other tool's step is handed to the module that owns it.
 #include "Form1.h"
+#include "platform/DevicePixels.h"
 #include "platform/MouseInput.h"
 
 #include "capture/PanelHandles.h"
@@ -47,7 +48,7 @@ QSize deviceSize(const QSize &logical, qreal ratio)
 
 } // namespace
 
-TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_unique<Scene>(*this)), m_tools(makeTools())
+TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_unique<Scene>(*this)), m_tools(makeTools(*this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvel"));
@@ -400,8 +401,7 @@ void TForm1::paintEvent(QPaintEvent *event)
     const QImage &image = m_scene->image();
     const qreal ratio = image.devicePixelRatio();
     for (const QRect &r : event->region()) {
-        const QRect src(QPointF(r.topLeft() * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
-        p.drawImage(r, image, src);
+        p.drawImage(r, image, scaledToDevice(r, ratio));
     }
     // What tools show over the canvas (the eraser's circle, the laser's trail): the
     // chosen tool's, and a trail still fading after another was chosen.

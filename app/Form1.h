@@ -5,6 +5,9 @@
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
 #include "platform/Types.h"
+#include "GestureState.h"
+#include "capture/CaptureHost.h"
+#include "classroom/ClassroomHost.h"
 #include "scene/Host.h"
 
 #include <QImage>
@@ -36,7 +39,7 @@ class NoticeLine;
 class ListReader;
 class CoverWatch;
 
-class TForm1 : public QWidget, public Host {
+class TForm1 : public QWidget, public ClassroomHost, public CaptureHost, public GestureState {
     Q_OBJECT
 public:
     struct Options {
@@ -70,6 +73,7 @@ public:
     Dialogs &dialogs() override { return *m_dialogs; }
     QWidget *overlay() override { return this; }
     QImage composedScreen() const override;
+    QString dataDir() const override { return ExeDir; }
     bool captureStorageChecked() const override;
     void showNotice(const QString &text) override;
     QLineEdit *newTextBox(int x, int y) override;

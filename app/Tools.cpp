@@ -6,7 +6,7 @@
 #include "shapes/LaserTool.h"
 #include "shapes/ShapeTools.h"
 
-std::map<int, std::unique_ptr<ToolHandler>> makeTools()
+std::map<int, std::unique_ptr<ToolHandler>> makeTools(CaptureHost &capture)
 {
     std::map<int, std::unique_ptr<ToolHandler>> tools;
     tools[ToolPen] = std::make_unique<PenTool>();
@@ -17,7 +17,7 @@ std::map<int, std::unique_ptr<ToolHandler>> makeTools()
     tools[ToolText] = std::make_unique<TextTool>();
     tools[ToolChain] = std::make_unique<ChainTool>();
     tools[ToolArrow] = std::make_unique<ArrowTool>();
-    tools[ToolCapture] = std::make_unique<RegionCaptureTool>();
+    tools[ToolCapture] = std::make_unique<RegionCaptureTool>(capture);
     tools[ToolEraser] = std::make_unique<EraserTool>();
     tools[ToolHighlighter] = std::make_unique<HighlighterTool>();
     tools[ToolLaser] = std::make_unique<LaserTool>();

@@ -1,9 +1,13 @@
 // The tool objects, one per tool code, that the window hands pointer gestures to.
 #pragma once
 
+#include "GestureState.h"
 #include "scene/Host.h"
 
 #include <map>
 #include <memory>
 
-std::map<int, std::unique_ptr<ToolHandler>> makeTools();
+class CaptureHost;
+
+// The region capture reaches the window's capture side through `capture`.
+std::map<int, std::unique_ptr<ToolHandler>> makeTools(CaptureHost &capture);

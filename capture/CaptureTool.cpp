@@ -5,6 +5,7 @@
 
 #include "CaptureGeometry.h"
 #include "PicturePanel.h"
+#include "platform/DevicePixels.h"
 #include "scene/Scene.h"
 
 #include <QWidget>
@@ -24,8 +25,8 @@ using namespace CaptureTool;
 
 bool RegionCaptureTool::Press(Host &form, int x, int y)
 {
-    form.RubberBand = true;
-    form.RubberStart = form.RubberEnd = {x, y};
+    m_capture.RubberBand = true;
+    m_capture.RubberStart = m_capture.RubberEnd = {x, y};
     Canvas &c = form.canvas();
     c.Brush.SetStyle(bsClear);
     c.Pen.Mode = pmNot;
@@ -35,12 +36,12 @@ bool RegionCaptureTool::Press(Host &form, int x, int y)
 
 void RegionCaptureTool::Move(Host &form, TShiftState, int x, int y)
 {
-    if (!form.RubberBand)
+    if (!m_capture.RubberBand)
         return;
     Canvas &c = form.canvas();
-    c.Rectangle(form.RubberStart.x, form.RubberStart.y, form.RubberEnd.x, form.RubberEnd.y);
-    c.Rectangle(form.RubberStart.x, form.RubberStart.y, x, y);
-    form.RubberEnd = {x, y};
+    c.Rectangle(m_capture.RubberStart.x, m_capture.RubberStart.y, m_capture.RubberEnd.x, m_capture.RubberEnd.y);
+    c.Rectangle(m_capture.RubberStart.x, m_capture.RubberStart.y, x, y);
+    m_capture.RubberEnd = {x, y};
 }
 
 void RegionCaptureTool::Release(Host &form, int x, int y)
@@ -48,28 +49,28 @@ void RegionCaptureTool::Release(Host &form, int x, int y)
     Canvas &c = form.canvas();
     // The outline is removed where it was last drawn, which need not be the release
     // point; the capture itself takes the release point.
-    if (form.RubberBand)
-        c.Rectangle(form.RubberStart.x, form.RubberStart.y, form.RubberEnd.x, form.RubberEnd.y);
-    form.RubberBand = false;
-    form.RubberEnd = {x, y};
+    if (m_capture.RubberBand)
+        c.Rectangle(m_capture.RubberStart.x, m_capture.RubberStart.y, m_capture.RubberEnd.x, m_capture.RubberEnd.y);
+    m_capture.RubberBand = false;
+    m_capture.RubberEnd = {x, y};
     // Later strokes and shapes draw in their colour again.
     c.Pen.Mode = pmCopy;
 
-    const TRect framed = framedRect(form.RubberStart, form.RubberEnd);
+    const TRect framed = framedRect(m_capture.RubberStart, m_capture.RubberEnd);
     if (isEmptyCapture(framed))
         return;
-    const QImage picture = cutPicture(form.composedScreen(), framed);
+    const QImage picture = cutPicture(m_capture.composedScreen(), framed);
 
-    auto *panel = new PicturePanel(&form, picture);
+    auto *panel = new PicturePanel(&m_capture, picture);
     panel->setGeometry(0, 0, captureWidth(framed), captureHeight(framed));
     panel->show();
-    form.addPanel(panel);
+    m_capture.addPanel(panel);
 
-    if (!form.captureStorageChecked())
+    if (!m_capture.captureStorageChecked())
         return;
-    const SavedCapture saved = saveNumbered(form.ExeDir, form.CaptureCount, picture);
-    form.CaptureCount = saved.number;
-    form.CaptureFileName = saved.fileName;
+    const SavedCapture saved = saveNumbered(m_capture.dataDir(), m_capture.CaptureCount, picture);
+    m_capture.CaptureCount = saved.number;
+    m_capture.CaptureFileName = saved.fileName;
     if (!saved.ok) {
         std::fprintf(stderr, "quorvel: capture not saved to %s: %s\n", qPrintable(saved.fileName),
                      qPrintable(saved.error));
@@ -85,8 +86,8 @@ QImage cutPicture(const QImage &screen, const TRect &framed)
     if (isEmptyCapture(framed) || screen.isNull())
         return {};
     const qreal ratio = screen.devicePixelRatio();
-    const QRect device(QPointF(framed.Left * ratio, framed.Top * ratio).toPoint(),
-                       QSizeF(captureWidth(framed) * ratio, captureHeight(framed) * ratio).toSize());
+    const QRect device =
+        scaledToDevice(QRect(framed.Left, framed.Top, captureWidth(framed), captureHeight(framed)), ratio);
     // A capture of the whole screen shares the composed picture instead of copying it.
     QImage picture = device == screen.rect() ? screen : screen.copy(device);
     picture.setDevicePixelRatio(ratio);

@@ -2,6 +2,7 @@
 // with optional auto-save to numbered bitmap files.
 #pragma once
 
+#include "CaptureHost.h"
 #include "scene/Host.h"
 
 #include <QImage>
@@ -10,9 +11,13 @@
 
 class RegionCaptureTool : public ToolHandler {
 public:
+    explicit RegionCaptureTool(CaptureHost &capture) : m_capture(capture) {}
     bool Press(Host &host, int x, int y) override;
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Release(Host &host, int x, int y) override;
+
+private:
+    CaptureHost &m_capture;
 };
 
 namespace CaptureTool {

@@ -4,7 +4,7 @@
 
 #include "CaptureGeometry.h"
 #include "PicturePanel.h"
-#include "scene/Host.h"
+#include "CaptureHost.h"
 
 #include <QMenu>
 
@@ -22,7 +22,7 @@ PanelBounds boundsOf(const QWidget *panel)
 
 } // namespace
 
-void MouseDown(Host &form, PicturePanel *panel, TMouseButton button, TShiftState shift, int x, int y)
+void MouseDown(CaptureHost &form, PicturePanel *panel, TMouseButton button, TShiftState shift, int x, int y)
 {
     // The secondary button opens the overlay's menu here too: a panel may cover the
     // whole screen, and the menu is the only way to every command.
@@ -32,37 +32,29 @@ void MouseDown(Host &form, PicturePanel *panel, TMouseButton button, TShiftState
     }
     if (!panel || button != mbLeft || !(shift & ssLeft))
         return;
-    form.GrabX = x;
-    form.GrabY = y;
-    const PanelBounds b = boundsOf(panel);
-    form.StartLeft = b.Left;
-    form.StartTop = b.Top;
-    form.StartWidth = b.Width;
-    form.StartHeight = b.Height;
-    form.DragMode = dragModeFor(panel->cursor().shape(), x, y);
+    DragState &drag = form.PanelDrag;
+    drag.GrabX = x;
+    drag.GrabY = y;
+    drag.start = boundsOf(panel);
+    drag.DragMode = dragModeFor(panel->cursor().shape(), x, y);
 }
 
-void MouseMove(Host &form, PicturePanel *panel, TShiftState, int x, int y)
+void MouseMove(CaptureHost &form, PicturePanel *panel, TShiftState, int x, int y)
 {
     if (!panel)
         return;
     const PanelBounds now = boundsOf(panel);
     panel->setCursor(panelCursor(x, y, now.Width, now.Height));
-    if (form.DragMode == DragIdle)
+    if (form.PanelDrag.DragMode == DragIdle)
         return;
-    DragState drag;
-    drag.GrabX = form.GrabX;
-    drag.GrabY = form.GrabY;
-    drag.start = {form.StartLeft, form.StartTop, form.StartWidth, form.StartHeight};
-    drag.DragMode = form.DragMode;
-    const PanelBounds next = dragStep(drag, now, x, y);
+    const PanelBounds next = dragStep(form.PanelDrag, now, x, y);
     if (!(next == now))
         panel->setGeometry(next.Left, next.Top, next.Width, next.Height);
 }
 
-void MouseUp(Host &form, PicturePanel *, TMouseButton, TShiftState, int, int)
+void MouseUp(CaptureHost &form, PicturePanel *, TMouseButton, TShiftState, int, int)
 {
-    form.DragMode = DragIdle;
+    form.PanelDrag.DragMode = DragIdle;
 }
 
 } // namespace PanelHandles

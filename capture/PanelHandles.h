@@ -3,11 +3,11 @@
 
 #include "platform/Types.h"
 
-class Host;
+class CaptureHost;
 class PicturePanel;
 
 namespace PanelHandles {
-void MouseDown(Host &form, PicturePanel *panel, TMouseButton button, TShiftState shift, int x, int y);
-void MouseMove(Host &form, PicturePanel *panel, TShiftState shift, int x, int y);
-void MouseUp(Host &form, PicturePanel *panel, TMouseButton button, TShiftState shift, int x, int y);
+void MouseDown(CaptureHost &form, PicturePanel *panel, TMouseButton button, TShiftState shift, int x, int y);
+void MouseMove(CaptureHost &form, PicturePanel *panel, TShiftState shift, int x, int y);
+void MouseUp(CaptureHost &form, PicturePanel *panel, TMouseButton button, TShiftState shift, int x, int y);
 } // namespace PanelHandles

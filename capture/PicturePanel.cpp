@@ -1,13 +1,13 @@
 // Picture panel widget: paints its capture stretched smoothly over its whole area and
 // passes its pointer events, in its own pixels, to the overlay's panel handlers.
 #include "PicturePanel.h"
-#include "scene/Host.h"
+#include "CaptureHost.h"
 #include "platform/MouseInput.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-PicturePanel::PicturePanel(Host *host, const QImage &picture) : QWidget(host->overlay()), m_form(host), m_picture(picture)
+PicturePanel::PicturePanel(CaptureHost *host, const QImage &picture) : QWidget(host->overlay()), m_form(host), m_picture(picture)
 {
     setObjectName(QStringLiteral("Image0"));
     setMouseTracking(true);

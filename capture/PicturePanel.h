@@ -5,12 +5,12 @@
 #include <QImage>
 #include <QWidget>
 
-class Host;
+class CaptureHost;
 
 class PicturePanel : public QWidget {
     Q_OBJECT
 public:
-    PicturePanel(Host *host, const QImage &picture);
+    PicturePanel(CaptureHost *host, const QImage &picture);
     const QImage &picture() const { return m_picture; }
 
 protected:
@@ -20,6 +20,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    Host *m_form;
+    CaptureHost *m_form;
     QImage m_picture;
 };

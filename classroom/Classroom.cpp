@@ -5,7 +5,7 @@
 #include "ListFile.h"
 #include "ListReader.h"
 #include "Player.h"
-#include "scene/Host.h"
+#include "ClassroomHost.h"
 #include "scene/Scene.h"
 
 #include <QFileInfo>
@@ -16,26 +16,26 @@ namespace {
 
 const QString kErrorCaption = QStringLiteral("错误");
 
-bool PagePrompt(Host &form)
+bool PagePrompt(ClassroomHost &form)
 {
     return form.dialogs().pagePrompt(QStringLiteral("下一屏"));
 }
 
 } // namespace
 
-QString LessonFilePath(const Host &form)
+QString LessonFilePath(const ClassroomHost &form)
 {
-    return form.ExeDir + QStringLiteral("classdata/import.txt");
+    return form.dataDir() + QStringLiteral("classdata/import.txt");
 }
 
-void ChooseFont(Host &form)
+void ChooseFont(ClassroomHost &form)
 {
     FontChoice chosen = form.FontDialog1;
     if (form.dialogs().chooseFont(chosen))
         form.FontDialog1 = chosen;
 }
 
-void Stamp(Host &form)
+void Stamp(ClassroomHost &form)
 {
     Canvas &canvas = form.canvas();
     canvas.Font.Charset = GB2312_CHARSET;
@@ -45,7 +45,7 @@ void Stamp(Host &form)
     canvas.TextOut(form.LastX, form.LastY, QStringLiteral("重点"));
 }
 
-void PlayKeyPoints(Host &form)
+void PlayKeyPoints(ClassroomHost &form)
 {
     if (form.listReader().pending(QStringLiteral("N30")))
         return; // the same command while its file is still being read
@@ -69,7 +69,7 @@ void PlayKeyPoints(Host &form)
     });
 }
 
-void PlayFile(Host &form)
+void PlayFile(ClassroomHost &form)
 {
     if (form.listReader().pending(QStringLiteral("N31")))
         return; // the same command while its file is still being read

@@ -6,7 +6,7 @@
 
 #include "ListReader.h"
 #include "Player.h"
-#include "scene/Host.h"
+#include "ClassroomHost.h"
 #include "scene/Scene.h"
 
 #include <QFileInfo>
@@ -118,22 +118,22 @@ void RollCall::notify(const QString &text)
         std::fprintf(stderr, "quorvel: %s\n", text.toLocal8Bit().constData());
 }
 
-RollSession &RollCall::session(const Host &form)
+RollSession &RollCall::session(const ClassroomHost &form)
 {
-    if (!m_session || m_session->dataDir() != form.ExeDir) {
+    if (!m_session || m_session->dataDir() != form.dataDir()) {
         m_session = std::make_unique<RollSession>(
-            form.ExeDir, *m_random, [this] { return m_now ? m_now() : QDateTime::currentDateTime(); },
+            form.dataDir(), *m_random, [this] { return m_now ? m_now() : QDateTime::currentDateTime(); },
             [this](const QString &text) { notify(text); });
     }
     return *m_session;
 }
 
-void RollCall::withClass(Host &form, const QString &command, const UseClass &use)
+void RollCall::withClass(ClassroomHost &form, const QString &command, const UseClass &use)
 {
     QString chosen = m_unsavedChoice;
     if (chosen.isEmpty())
-        chosen = RollFiles::ChosenClassList(form.ExeDir);
-    const QString path = chosen.isEmpty() ? RollFiles::DefaultClassList(form.ExeDir) : chosen;
+        chosen = RollFiles::ChosenClassList(form.dataDir());
+    const QString path = chosen.isEmpty() ? RollFiles::DefaultClassList(form.dataDir()) : chosen;
     if (!QFileInfo::exists(path)) {
         if (chosen.isEmpty())
             form.dialogs().showMessage(QStringLiteral("考勤数据还未建立！"));
@@ -155,7 +155,7 @@ void RollCall::withClass(Host &form, const QString &command, const UseClass &use
     });
 }
 
-void RollCall::start(Host &form)
+void RollCall::start(ClassroomHost &form)
 {
     if (m_running)
         return;
@@ -170,7 +170,7 @@ void RollCall::start(Host &form)
               [this, &form](const QString &path, ListFile::Lines lines) { begin(form, path, std::move(lines)); });
 }
 
-void RollCall::begin(Host &form, const QString &path, ListFile::Lines lines)
+void RollCall::begin(ClassroomHost &form, const QString &path, ListFile::Lines lines)
 {
     if (m_running)
         return;
@@ -304,12 +304,12 @@ void RollCall::stop()
         finish();
 }
 
-void RollCall::chooseClass(Host &form)
+void RollCall::chooseClass(ClassroomHost &form)
 {
     m_host = &form;
     QString current = m_unsavedChoice;
     if (current.isEmpty())
-        current = RollFiles::ClassList(form.ExeDir);
+        current = RollFiles::ClassList(form.dataDir());
     QString path = current;
     if (!form.dialogs().openFile(QStringLiteral("班级名单|*.txt;*.csv|所有文件|*"), QString(), path))
         return;
@@ -326,10 +326,10 @@ void RollCall::chooseClass(Host &form)
     });
 }
 
-void RollCall::rememberClass(Host &form, const QString &path, const ListFile::Lines &lines)
+void RollCall::rememberClass(ClassroomHost &form, const QString &path, const ListFile::Lines &lines)
 {
     QString error;
-    if (RollFiles::RememberClassList(form.ExeDir, path, error)) {
+    if (RollFiles::RememberClassList(form.dataDir(), path, error)) {
         m_unsavedChoice.clear();
     } else {
         m_unsavedChoice = RollFiles::ListKey(path);
@@ -343,14 +343,14 @@ void RollCall::rememberClass(Host &form, const QString &path, const ListFile::Li
         notify(QStringLiteral("班级：%1，%2 名学生").arg(QFileInfo(path).fileName()).arg(students));
 }
 
-void RollCall::editAbsent(Host &form)
+void RollCall::editAbsent(ClassroomHost &form)
 {
     m_host = &form;
     withClass(form, QStringLiteral("Absence"),
               [this, &form](const QString &path, ListFile::Lines lines) { askAbsent(form, path, lines); });
 }
 
-void RollCall::askAbsent(Host &form, const QString &path, const ListFile::Lines &lines)
+void RollCall::askAbsent(ClassroomHost &form, const QString &path, const ListFile::Lines &lines)
 {
     RollSession &rounds = session(form);
     const ClassStudents &students = rounds.students(path, lines);
@@ -378,7 +378,7 @@ void RollCall::askAbsent(Host &form, const QString &path, const ListFile::Lines 
                            : QStringLiteral("今天缺席 %1 人，随机提问不会叫到他们").arg(absent));
 }
 
-void RollCall::restartRound(Host &form)
+void RollCall::restartRound(ClassroomHost &form)
 {
     m_host = &form;
     withClass(form, QStringLiteral("RestartRound"), [this, &form](const QString &path, ListFile::Lines lines) {

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-class Host;
+class ClassroomHost;
 
 // Runs the roll call's next step later. The program uses a Qt timer; tests fire the
 // steps themselves.
@@ -70,13 +70,13 @@ public:
     void setNow(std::function<QDateTime()> now) { m_now = std::move(now); }
 
     // Starts a roll call on the form; ignored while one is running.
-    void start(Host &form);
+    void start(ClassroomHost &form);
     // "选择班级…": any list file becomes the class list from now on.
-    void chooseClass(Host &form);
+    void chooseClass(ClassroomHost &form);
     // "缺席设置…": marks who is absent for the rest of the day.
-    void editAbsent(Host &form);
+    void editAbsent(ClassroomHost &form);
     // "重新开始本轮": a new round at once.
-    void restartRound(Host &form);
+    void restartRound(ClassroomHost &form);
     bool running() const { return m_running; }
     // Ends a running roll call where it is; the name on show stays.
     void stop();
@@ -91,12 +91,12 @@ private:
     // later if the read takes long; a list that is missing or cannot be read is
     // reported instead. `command` names the read, so a repeat while it runs is ignored.
     using UseClass = std::function<void(const QString &path, ListFile::Lines lines)>;
-    void withClass(Host &form, const QString &command, const UseClass &use);
+    void withClass(ClassroomHost &form, const QString &command, const UseClass &use);
     // Calls from a list that has been read.
-    void begin(Host &form, const QString &path, ListFile::Lines lines);
-    void rememberClass(Host &form, const QString &path, const ListFile::Lines &lines);
-    void askAbsent(Host &form, const QString &path, const ListFile::Lines &lines);
-    RollSession &session(const Host &form);
+    void begin(ClassroomHost &form, const QString &path, ListFile::Lines lines);
+    void rememberClass(ClassroomHost &form, const QString &path, const ListFile::Lines &lines);
+    void askAbsent(ClassroomHost &form, const QString &path, const ListFile::Lines &lines);
+    RollSession &session(const ClassroomHost &form);
     void notify(const QString &text);
 
     std::unique_ptr<RollCallClock> m_clock;
@@ -105,8 +105,8 @@ private:
     std::function<QDateTime()> m_now;
     std::unique_ptr<RollSession> m_session;
     QString m_unsavedChoice; // a class chosen when the settings file could not be written
-    Host *m_host = nullptr;  // the window of the command in progress, for notices
-    Host *m_form = nullptr;
+    ClassroomHost *m_host = nullptr;  // the window of the command in progress, for notices
+    ClassroomHost *m_form = nullptr;
     bool m_running = false;
     std::size_t m_called = NoLine;
     QStringList m_names;     // the names to flash, the called one last
@@ -122,7 +122,7 @@ private:
     // The name left in the corner by the last roll call: where, on which window, its
     // pixels and the pixels it covers.
     TRect m_left;
-    const Host *m_leftOn = nullptr;
+    const ClassroomHost *m_leftOn = nullptr;
     QImage m_leftDrawn;
     QImage m_leftUnder;
 };

@@ -68,12 +68,21 @@ foreach(layer ${QUORVEL_LAYERS})
   endforeach()
 endforeach()
 
-# Every top-level folder with sources is a layer or named as none.
+# Every top-level folder with sources is a layer or named as none. Folders git ignores
+# (build trees, unpacked copies) are no part of the sources.
+find_program(GIT_PROGRAM git)
 file(GLOB tops LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/*")
 foreach(top ${tops})
   if(NOT IS_DIRECTORY "${ROOT}/${top}" OR top MATCHES "^\\." OR EXISTS "${ROOT}/${top}/CMakeCache.txt"
      OR top IN_LIST QUORVEL_LAYERS OR top IN_LIST QUORVEL_NOT_LAYERS)
     continue()
+  endif()
+  if(GIT_PROGRAM AND EXISTS "${ROOT}/.git")
+    execute_process(COMMAND "${GIT_PROGRAM}" -C "${ROOT}" check-ignore -q "${top}/"
+                    RESULT_VARIABLE ignored OUTPUT_QUIET ERROR_QUIET)
+    if(ignored EQUAL 0)
+      continue()
+    endif()
   endif()
   set(globs "")
   foreach(g ${source_globs})

@@ -1,8 +1,10 @@
 // Logical rectangles (the window's pixels) in the device pixels of a picture with a
-// pixel ratio: the one place that rule is written.
+// pixel ratio: the one place those rules are written.
 #pragma once
 
+#include <QPointF>
 #include <QRect>
+#include <QSizeF>
 #include <cmath>
 
 // Every device pixel the logical rectangle covers, partly covered ones included, so
@@ -16,4 +18,12 @@ inline QRect devicePixels(const QRect &logical, qreal ratio)
     const int r = int(std::ceil((logical.right() + 1) * ratio));
     const int b = int(std::ceil((logical.bottom() + 1) * ratio));
     return QRect(l, t, r - l, b - t);
+}
+
+// The logical rectangle scaled to device pixels, its corner and size rounded as Qt
+// rounds a paint event's rectangles: the part of a picture that is painted into a
+// logical rectangle, or copied out of one, at the same scale as the rest.
+inline QRect scaledToDevice(const QRect &logical, qreal ratio)
+{
+    return QRect((QPointF(logical.topLeft()) * ratio).toPoint(), (QSizeF(logical.size()) * ratio).toSize());
 }

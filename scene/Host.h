@@ -1,5 +1,7 @@
-// What a tool or command may ask of the window that hosts the scene. Features see this
-// and the scene, never the window itself.
+// What every tool may ask of the window that hosts the scene. Features see this and the
+// scene, never the window itself; the capture and the classroom commands have small
+// host interfaces of their own for the rest (capture/CaptureHost.h,
+// classroom/ClassroomHost.h).
 #pragma once
 
 #include "WorkingState.h"
@@ -7,9 +9,6 @@
 #include <QImage>
 #include <QString>
 
-class Dialogs;
-class ListReader;
-class PicturePanel;
 class QLineEdit;
 class QPainter;
 class QPoint;
@@ -24,28 +23,12 @@ public:
     virtual ~Host() = default;
 
     virtual Scene &scene() = 0;
-    virtual Dialogs &dialogs() = 0;
-    // The overlay widget: parent of text boxes and picture panels.
+    // The overlay widget: what tools ask to repaint, the parent of text boxes.
     virtual QWidget *overlay() = 0;
-    // What the teacher sees: the canvas with the text boxes and picture panels on it,
-    // at full device resolution.
-    virtual QImage composedScreen() const = 0;
-    virtual bool captureStorageChecked() const = 0;
     // A short non-modal line at the top of the overlay.
     virtual void showNotice(const QString &text) = 0;
     // A new text box on the overlay at (x, y), empty and sized 0 by 0.
     virtual QLineEdit *newTextBox(int x, int y) = 0;
-    // A capture's panel joins the overlay, as one step of the page on screen.
-    virtual void addPanel(PicturePanel *panel) = 0;
-    // The command menu, opened at a point of the screen.
-    virtual void openMenuAt(const QPoint &globalPos) = 0;
-    // Reads list files for the classroom commands without holding up the window.
-    virtual ListReader &listReader() = 0;
-
-    // Pointer events of a picture panel, in the panel's own pixels.
-    virtual void Image0MouseDown(PicturePanel *sender, TMouseButton button, TShiftState shift, int x, int y) = 0;
-    virtual void Image0MouseMove(PicturePanel *sender, TShiftState shift, int x, int y) = 0;
-    virtual void Image0MouseUp(PicturePanel *sender, TMouseButton button, TShiftState shift, int x, int y) = 0;
 
     RasterCanvas &canvas();
     QImage &canvasImage();

@@ -85,7 +85,7 @@ int Page::heldItems() const
     return n;
 }
 
-Scene::Scene(WorkingState &state) : m_state(state), m_desktop(std::make_unique<Page>())
+Scene::Scene(SceneState &state) : m_state(state), m_desktop(std::make_unique<Page>())
 {
     m_page = m_desktop.get();
     m_state.Shapes = m_page->ring.get();

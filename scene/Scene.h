@@ -65,7 +65,7 @@ struct Page {
 
 class Scene {
 public:
-    explicit Scene(WorkingState &state);
+    explicit Scene(SceneState &state);
     ~Scene();
     Scene(const Scene &) = delete;
     Scene &operator=(const Scene &) = delete;
@@ -177,7 +177,7 @@ private:
     void commit(Step step);
     void play(Step &step, bool forward);
 
-    WorkingState &m_state;
+    SceneState &m_state;
     std::uint64_t m_stepsRecorded = 0;
     QImage m_image;
     RasterCanvas m_canvas;

@@ -203,6 +203,19 @@ sUnit *UnitLink::linkNewerThan(sUnit *older, Unit *shape)
     return node;
 }
 
+std::vector<Unit *> UnitLink::Items() const
+{
+    std::vector<Unit *> out;
+    out.reserve(std::size_t(m_size));
+    if (const sUnit *p = Head) {
+        do {
+            p = p->Prev;
+            out.push_back(p->Shape);
+        } while (p != Head);
+    }
+    return out;
+}
+
 std::vector<Unit *> UnitLink::TakeAll()
 {
     std::vector<Unit *> out;

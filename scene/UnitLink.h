@@ -48,6 +48,7 @@ public:
     bool Take(Unit *shape);               // unlinks it; the caller owns it now
     void InsertAt(Unit *shape, int index); // index past the newest appends it as newest
     std::vector<Unit *> TakeAll();        // every item, oldest first; the ring is empty after
+    std::vector<Unit *> Items() const;    // every item, oldest first; the ring keeps them
     // The node's shape leaves the ring (the caller owns it now) and `with`, oldest
     // first, takes its place; with nothing, the node goes. Other nodes stay as they are.
     void Replace(sUnit *node, const std::vector<Unit *> &with);

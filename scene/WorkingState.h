@@ -1,66 +1,41 @@
-// The working state every tool shares: the current tool, the gesture under way, the
-// shape being made, and the choices that outlive one command. The overlay window
-// derives from it, so the names read the same there and in the tools.
+// The working state the host carries so the names read the same in the window and in
+// the tools: what the scene keeps up to date (SceneState), and what tools and window
+// share about the gesture under way and the items being made. The capture's state is
+// capture/'s (CaptureHost.h), the classroom's classroom/'s (ClassroomHost.h), the
+// chosen tool the window's (app/GestureState.h).
 #pragma once
 
-#include "platform/Dialogs.h"
 #include "platform/Types.h"
 
 #include <QImage>
-#include <QString>
 
 class QLineEdit;
 class Unit;
 class UnitLink;
 
-// Tool codes.
-enum ToolCode {
-    ToolMove = 1,
-    ToolLine = 2,
-    ToolRect = 3,
-    ToolPen = 4,
-    ToolEllipse = 6,
-    ToolText = 7,
-    ToolChain = 8,
-    ToolArrow = 9,
-    ToolCapture = 10,
-    ToolEraser = 11,
-    ToolHighlighter = 12,
-    ToolLaser = 13,
-};
-
-struct WorkingState {
-    int Tool = 0;
-    bool Pressed = false;
+// What the scene keeps: it points Shapes at the ring of the page on screen, clears
+// CurrentShape when that item goes, and sets BoardMode and Background with the page.
+struct SceneState {
     Unit *CurrentShape = nullptr;
     // The ring of the page on screen; the scene points it at another page's ring when
     // the page changes.
     UnitLink *Shapes = nullptr;
-    int LastX = 0, LastY = 0;
-    int CaptureCount = 0;
-    int GrabX = 0, GrabY = 0, StartLeft = 0, StartTop = 0, StartWidth = 0, StartHeight = 0, DragMode = 0;
-
     // The desktop snapshot the ink lies on (a board covers it without replacing it).
     QImage Background;
     TRect ScreenRect;
-    QLineEdit *EditBox = nullptr;
     // A board page is on screen.
     bool BoardMode = false;
+};
+
+struct WorkingState : SceneState {
+    // The gesture under way (see Host::pressTool), which the tools and the window both
+    // follow, and where the pointer was last seen.
+    bool Pressed = false;
     bool PenDown = false;
-    bool ShapeToolChosen = false;
-    bool ChainDone = false;
+    int LastX = 0, LastY = 0;
+    // The text box being typed in, the text tool armed for one more box, a closed line
+    // just finished: set by the shape tools, read by the window's commands.
+    QLineEdit *EditBox = nullptr;
     bool TextArmed = false;
-    bool RubberBand = false;
-    TPoint RubberStart, RubberEnd;
-    TPoint ChainPoint;
-    // Where data files and auto-saved captures live; ends in a separator.
-    QString ExeDir;
-    QString CaptureFileName;
-
-    // The colour and font dialogs keep their last confirmed choice.
-    TColor ColorDialog1Color = clBlack;
-    FontChoice FontDialog1{QStringLiteral("黑体"), 28, clRed, 0};
-
-    // A tool key pressed during a gesture; it takes effect at the release (0: none).
-    int PendingTool = 0;
+    bool ChainDone = false;
 };

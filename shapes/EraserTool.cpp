@@ -17,19 +17,6 @@
 
 namespace {
 
-std::vector<Unit *> oldestFirst(const UnitLink &ring)
-{
-    std::vector<Unit *> items;
-    items.reserve(std::size_t(ring.Count()));
-    if (const sUnit *p = ring.Head) {
-        do {
-            p = p->Prev;
-            items.push_back(p->Shape);
-        } while (p != ring.Head);
-    }
-    return items;
-}
-
 // A stroke of the same kind and ink along other points, painting nothing in erased.
 UnitStroke *sameInk(const UnitStroke &stroke, std::vector<QPoint> points, const QRegion &erased)
 {
@@ -60,7 +47,7 @@ bool EraserTool::Press(Host &host, int x, int y)
 {
     Abandon(host);
     m_active = true;
-    m_before = oldestFirst(*host.Shapes);
+    m_before = host.Shapes->Items();
     showCircle(host, QPoint(x, y));
     eraseAt(host, QPointF(x, y), QPointF(x, y));
     host.scene().Repaint([this](const QRect &box, std::vector<Unit *> &out) { itemsNear(box, out); });
@@ -138,7 +125,7 @@ void EraserTool::eraseAt(Host &host, QPointF from, QPointF c)
     if (m_active && m_indexRing == &ring && m_indexChanges != ring.Changes()) {
         if (!m_taken.empty() || !m_pieces.empty())
             recordSoFar(host);
-        m_before = oldestFirst(ring);
+        m_before = ring.Items();
     }
     ensureIndex(host);
     const double radius = diameterFor(host.canvas().Pen.Width) / 2.0;
@@ -246,7 +233,7 @@ void EraserTool::recordSoFar(Host &host)
     for (std::size_t i = 0; i < m_before.size(); ++i)
         if (std::find(m_taken.begin(), m_taken.end(), m_before[i]) != m_taken.end())
             step.removed.push_back({m_before[i], int(i)});
-    const std::vector<Unit *> now = oldestFirst(*host.Shapes);
+    const std::vector<Unit *> now = host.Shapes->Items();
     for (std::size_t i = 0; i < now.size(); ++i)
         if (m_pieces.count(now[i]))
             step.added.push_back({now[i], int(i)});

@@ -183,7 +183,9 @@ Stretch segmentNearPoint(QPointF a, QPointF b, QPointF c, double rad)
 
 Stretch segmentNearPath(QPointF a, QPointF b, QPointF pathFrom, QPointF pathTo, double rad)
 {
-    auto [s, e] = segmentNearPoint(a, b, pathFrom, rad);
+    // Plain variables, not a structured binding: the lambdas below capture them.
+    const Stretch aroundStart = segmentNearPoint(a, b, pathFrom, rad);
+    double s = aroundStart.first, e = aroundStart.second;
     const double pathLength = std::hypot(pathTo.x() - pathFrom.x(), pathTo.y() - pathFrom.y());
     if (pathLength <= 0)
         return {s, e};

@@ -302,7 +302,7 @@ bool ChainTool::Press(Host &host, int x, int y)
 {
     delete m_path;
     TwoPointTool::Press(host, x, y);
-    host.ChainPoint = {x, y}; // each closed line starts where it is pressed
+    m_point = QPoint(x, y); // each closed line starts where it is pressed
     m_path = new UnitStroke;
     m_path->Pen = host.canvas().Pen;
     m_path->AddPoint(x, y);
@@ -314,9 +314,9 @@ void ChainTool::Move(Host &host, TShiftState shift, int x, int y)
     if (!(shift & ssLeft) || !host.CurrentShape)
         return;
     RasterCanvas &canvas = host.canvas();
-    canvas.MoveTo(host.ChainPoint.x, host.ChainPoint.y);
+    canvas.MoveTo(m_point.x(), m_point.y());
     canvas.LineTo(x, y);
-    host.ChainPoint = {x, y};
+    m_point = QPoint(x, y);
     if (m_path)
         m_path->AddPoint(x, y);
 }

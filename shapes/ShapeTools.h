@@ -137,4 +137,5 @@ protected:
 
 private:
     class UnitStroke *m_path = nullptr;
+    QPoint m_point; // where the path's last piece ended
 };

@@ -1,5 +1,6 @@
 // A host with no window, for tool steps on a scene in unit tests: tools that need
-// widgets (text boxes, panels, dialogs) are not used with it.
+// widgets (text boxes) get none; the capture and the classroom commands, which have
+// hosts of their own, are not used with it.
 #pragma once
 
 #include "platform/Canvas.h"
@@ -10,7 +11,6 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
-#include <cstdlib>
 #include <vector>
 
 class BareHost : public Host {
@@ -22,22 +22,12 @@ public:
         m_scene.start(picture);
         canvas().Pen.Color = clBlue;
         canvas().Pen.Width = 3;
-        Tool = ToolPen;
     }
 
     Scene &scene() override { return m_scene; }
-    Dialogs &dialogs() override { std::abort(); }
     QWidget *overlay() override { return nullptr; }
-    QImage composedScreen() const override { return const_cast<Scene &>(m_scene).image(); }
-    bool captureStorageChecked() const override { return false; }
     void showNotice(const QString &text) override { notices.push_back(text); }
     QLineEdit *newTextBox(int, int) override { return nullptr; }
-    void addPanel(PicturePanel *) override {}
-    void openMenuAt(const QPoint &) override {}
-    ListReader &listReader() override { std::abort(); }
-    void Image0MouseDown(PicturePanel *, TMouseButton, TShiftState, int, int) override {}
-    void Image0MouseMove(PicturePanel *, TShiftState, int, int) override {}
-    void Image0MouseUp(PicturePanel *, TMouseButton, TShiftState, int, int) override {}
 
     // A primary-button gesture through one tool, as the window hands it on.
     void gesture(ToolHandler &tool, const std::vector<QPoint> &path)
@@ -71,16 +61,7 @@ public:
     }
 
     // The page's items, oldest first.
-    std::vector<Unit *> items() const
-    {
-        std::vector<Unit *> out;
-        if (const sUnit *p = Shapes->Head)
-            do {
-                p = p->Prev;
-                out.push_back(p->Shape);
-            } while (p != Shapes->Head);
-        return out;
-    }
+    std::vector<Unit *> items() const { return Shapes->Items(); }
 
     std::vector<QString> notices;
 

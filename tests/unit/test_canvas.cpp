@@ -201,29 +201,35 @@ TEST(RasterCanvas, ThinLineDamageHoldsEveryPixelItDrewInEveryDirection)
     }
 }
 
-// What is put back over a logical rectangle must cover every device pixel it touches,
-// also the partly covered ones at a ratio that is no whole number.
-TEST(DevicePixels, CoverEveryPixelTheRectangleTouches)
+// A logical rectangle in device pixels, both ways: what is put back over it must cover
+// every device pixel it touches, also the partly covered ones at a ratio that is no
+// whole number; what is painted into it or copied out of it is the rectangle scaled,
+// as wide as its neighbours', so a capture is never a pixel wider than the rest.
+TEST(DevicePixels, CoveredAndScaledRectangles)
 {
     const struct {
         QRect logical;
         qreal ratio;
-        QRect device;
+        QRect covered, scaled;
     } cases[] = {
-        {QRect(3, 5, 10, 4), 1.0, QRect(3, 5, 10, 4)},
-        {QRect(3, 5, 10, 4), 2.0, QRect(6, 10, 20, 8)},
-        {QRect(1, 1, 3, 3), 1.5, QRect(1, 1, 5, 5)},
-        {QRect(3, 5, 1, 1), 1.25, QRect(3, 6, 2, 2)},
-        {QRect(0, 0, 1366, 768), 1.25, QRect(0, 0, 1708, 960)},
+        {QRect(3, 5, 10, 4), 1.0, QRect(3, 5, 10, 4), QRect(3, 5, 10, 4)},
+        {QRect(3, 5, 10, 4), 2.0, QRect(6, 10, 20, 8), QRect(6, 10, 20, 8)},
+        {QRect(1, 1, 3, 3), 1.5, QRect(1, 1, 5, 5), QRect(2, 2, 5, 5)},
+        {QRect(2, 0, 4, 2), 1.5, QRect(3, 0, 6, 3), QRect(3, 0, 6, 3)},
+        {QRect(3, 5, 1, 1), 1.25, QRect(3, 6, 2, 2), QRect(4, 6, 1, 1)},
+        {QRect(0, 0, 1366, 768), 1.25, QRect(0, 0, 1708, 960), QRect(0, 0, 1708, 960)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.ratio);
-        EXPECT_EQ(devicePixels(c.logical, c.ratio), c.device);
-        // Every device pixel whose area meets the logical rectangle is inside.
+        const QRect covered = devicePixels(c.logical, c.ratio);
+        EXPECT_EQ(covered, c.covered);
+        EXPECT_EQ(scaledToDevice(c.logical, c.ratio), c.scaled);
+        // Every device pixel whose area meets the logical rectangle is covered.
         const QRectF exact(QPointF(c.logical.topLeft()) * c.ratio, QSizeF(c.logical.size()) * c.ratio);
-        const QRect got = devicePixels(c.logical, c.ratio);
-        EXPECT_LE(got.left(), std::floor(exact.left()));
-        EXPECT_GE(got.right() + 1, std::ceil(exact.right()));
+        EXPECT_LE(covered.left(), std::floor(exact.left()));
+        EXPECT_LE(covered.top(), std::floor(exact.top()));
+        EXPECT_GE(covered.right() + 1, std::ceil(exact.right()));
+        EXPECT_GE(covered.bottom() + 1, std::ceil(exact.bottom()));
     }
 }
 

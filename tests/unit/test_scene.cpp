@@ -4,10 +4,14 @@
 #include "scene/Scene.h"
 #include "tests/support/BareHost.h"
 #include "scene/UnitLink.h"
+#include "shapes/InkTools.h"
+#include "shapes/LaserTool.h"
 #include "shapes/ShapeTools.h"
 #include "shapes/Unit.h"
 
 #include <QImage>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -26,14 +30,7 @@ QImage pattern(QSize size = QSize(200, 150))
 
 std::vector<Unit *> items(const UnitLink &ring)
 {
-    std::vector<Unit *> out; // oldest first
-    if (const sUnit *n = ring.Head) {
-        do {
-            n = n->Prev;
-            out.push_back(n->Shape);
-        } while (n != ring.Head);
-    }
-    return out;
+    return ring.Items(); // oldest first
 }
 
 // ---- tool steps ----
@@ -113,6 +110,41 @@ TEST(SceneTools, TwoPointToolsLeaveOnlyTheFinishedShape)
         EXPECT_EQ(host.CurrentShape, host.Shapes->Newest());
         EXPECT_TRUE(host.scene().PreviewRect.isEmpty());
         EXPECT_EQ(host.scene().image(), host.fromScratch());
+    }
+}
+
+// A press says whether it opened a gesture, and the host keeps exactly that: the pen's
+// as PenDown, any other's as Pressed, nothing for a press that opened none (a move
+// where no item lies, a text tool not armed). Only an open gesture gets the release.
+TEST(SceneTools, APressOpensAGestureOnlyWhenItSaysSo)
+{
+    const struct {
+        const char *name;
+        std::function<ToolHandler *()> make;
+        bool opens, penDown;
+    } cases[] = {
+        {"pen", [] { return new PenTool; }, true, true},
+        {"highlighter", [] { return new HighlighterTool; }, true, false},
+        {"line", [] { return new LineTool; }, true, false},
+        {"closed line", [] { return new ChainTool; }, true, false},
+        {"eraser", [] { return new EraserTool; }, true, false},
+        {"laser", [] { return new LaserTool; }, true, false},
+        {"move over nothing", [] { return new MoveTool; }, false, false},
+        {"text, not armed", [] { return new TextTool; }, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BareHost host(pattern());
+        std::unique_ptr<ToolHandler> tool(c.make());
+        EXPECT_EQ(host.pressTool(*tool, 50, 60), c.opens);
+        EXPECT_EQ(host.gestureOpen(), c.opens);
+        EXPECT_EQ(host.PenDown, c.opens && c.penDown);
+        EXPECT_EQ(host.Pressed, c.opens && !c.penDown);
+        if (host.gestureOpen()) {
+            tool->Move(host, ssLeft, 90, 70);
+            tool->Release(host, 90, 70);
+        }
+        tool->Abandon(host);
     }
 }
 
