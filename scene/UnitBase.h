@@ -5,6 +5,7 @@
 #include "platform/Canvas.h"
 
 #include <QRect>
+#include <cstdint>
 
 class Unit {
 public:
@@ -12,6 +13,9 @@ public:
     virtual ~Unit() { --Live; }
     // How many shapes exist right now; long-running checks watch it for leaks.
     static inline int Live = 0;
+    // Tells items apart for as long as the program runs, even after one is freed and
+    // another made at its address: the lesson journal keys its rows by it.
+    const std::uint64_t Serial = ++s_lastSerial;
     Unit(const Unit &) = delete;
     Unit &operator=(const Unit &) = delete;
 
@@ -36,6 +40,9 @@ public:
     // Called when the item joins or leaves the page on screen, for items that own a
     // child widget (a text box) which must come and go with them.
     virtual void SetShown(bool) {}
+
+private:
+    static inline std::uint64_t s_lastSerial = 0;
 
 protected:
     // Draws body with the shape's own pen, leaving the canvas pen as it was.

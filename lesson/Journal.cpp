@@ -1,0 +1,110 @@
+// The writer thread: takes steps off the queue oldest first, each into one transaction;
+// a failure is reported once until writing works again, and nothing is dropped.
+#include "Journal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QThread>
+#include <QUuid>
+
+Journal::Journal(const QString &path, QObject *parent) : QObject(parent), m_path(path)
+{
+    m_thread.reset(QThread::create([this] { run(); }));
+    m_thread->setObjectName(QStringLiteral("lesson journal"));
+    m_thread->start(QThread::LowPriority);
+}
+
+Journal::~Journal()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread->wait();
+}
+
+void Journal::submit(LessonStep step)
+{
+    if (step.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(std::move(step));
+        ++m_submitted;
+    }
+    m_wake.notify_one();
+}
+
+void Journal::flush()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const std::uint64_t target = m_submitted;
+    m_done.wait(lock, [&] { return m_written >= target; });
+}
+
+std::uint64_t Journal::submitted() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_submitted;
+}
+
+std::uint64_t Journal::written() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_written;
+}
+
+void Journal::run()
+{
+    const QString connection = QStringLiteral("lesson-write-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db;
+        bool opened = false, reported = false;
+        std::deque<LessonStep> unwritten;
+        const auto report = [&](const QString &why) {
+            if (reported)
+                return;
+            reported = true;
+            QMetaObject::invokeMethod(this, [this, why] { emit failed(why); }, Qt::QueuedConnection);
+        };
+        for (;;) {
+            LessonStep step;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+                if (m_queue.empty())
+                    break; // stopping, with everything written
+                step = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            // A step that could not be written waits with the ones after it, in order,
+            // and all are tried again with the next step: each depends on the ones before.
+            unwritten.push_back(std::move(step));
+            QString error;
+            if (!opened) {
+                QDir().mkpath(QFileInfo(m_path).absolutePath());
+                opened = LessonFile::open(db, connection, m_path, error);
+                if (!opened) {
+                    db = QSqlDatabase();
+                    QSqlDatabase::removeDatabase(connection);
+                }
+            }
+            while (opened && !unwritten.empty() && LessonFile::write(db, unwritten.front(), error))
+                unwritten.pop_front();
+            if (unwritten.empty())
+                reported = false;
+            else
+                report(error);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_written;
+            }
+            m_done.notify_all();
+        }
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
