@@ -3,7 +3,9 @@
 #include "Form1.h"
 #include "platform/MouseInput.h"
 
+#include "LessonOffer.h"
 #include "capture/PanelHandles.h"
+#include "lesson/LessonSession.h"
 #include "capture/PicturePanel.h"
 #include "NoticeLine.h"
 #include "classroom/ListReader.h"
@@ -98,6 +100,9 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
         if (!image.isDetached())
             image = copyToLargePages(image);
         warmUpDrawing();
+        // The lesson's file is opened after the first frame, so the start never waits
+        // for the disk.
+        QTimer::singleShot(0, this, [this] { startLesson(); });
     });
     RasterCanvas &canvas = m_scene->canvas();
     canvas.onDamage = [this](const QRect &r) { update(r); };
@@ -295,6 +300,8 @@ void TForm1::FormDestroy()
     m_gesture = nullptr;
     CurrentShape = nullptr;
     EditBox = nullptr;
+    // The lesson's last changes are written before its pages go.
+    m_lesson.reset();
     m_scene.reset();
     Application::setExceptionReporter(nullptr);
     // Picture panels are child widgets and go with the window.
@@ -412,6 +419,9 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState, int x, int y)
         showMenuAt(QPoint(x, y), false);
         return;
     }
+    // Drawing answers the offer of the last lesson: no.
+    if (m_lessonOffer)
+        m_lessonOffer->hide();
     pressWith(Tool, x, y);
 }
 

@@ -32,6 +32,8 @@ class Scene;
 class NoticeLine;
 class ListReader;
 class CoverWatch;
+class LessonOffer;
+class LessonSession;
 
 class TForm1 : public QWidget, public Host {
     Q_OBJECT
@@ -140,6 +142,17 @@ public:
     void N22Click(); // help
     void N26Click(); // about
     void N1Click();  // exit
+    // Board pages: a new page after the one on screen, the previous and the next one.
+    void NewBoardPageClick();
+    void PrevBoardPageClick();
+    void NextBoardPageClick();
+
+    // ---- the lesson (app/Lesson.cpp) ----
+    // Starts keeping the lesson in the data folder (the program does it after the first
+    // paint; nothing is kept without a data folder) and looks for the last one.
+    void startLesson();
+    LessonSession *lesson() const { return m_lesson.get(); }
+    LessonOffer *lessonOffer() const { return m_lessonOffer; }
 
     // ---- the slide show beneath (app/SlideShow.cpp) ----
     void PrevPageClick(); // the slide show's previous page
@@ -226,6 +239,10 @@ private:
     void toolLeft(int before);
 
     std::unique_ptr<Scene> m_scene;
+    std::unique_ptr<LessonSession> m_lesson;
+    LessonOffer *m_lessonOffer = nullptr;
+    // The notice of the board page on screen ("白板 第 2/3 页").
+    void sayBoardPage();
     QPointer<QScreen> m_screen;
     QString m_screenKey;
     QMetaObject::Connection m_screenWatch;

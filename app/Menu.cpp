@@ -160,6 +160,10 @@ const MenuEntry kMenuTable[] = {
     {"DesktopMode", "桌面模式", 1, 0, -1, "Ctrl+D", &TForm1::DesktopModeClick},
     {"SwitchScreen", "切换屏幕", 1, 0, -1, "Ctrl+Tab", &TForm1::SwitchScreenClick},
     {"Toolbar", "工具栏", 1, 0, -1, "Ctrl+T", &TForm1::ToolbarClick, MenuCheckable | MenuOwnsCheck},
+    {"N37", "-", 1, 0, -1, "", nullptr},
+    {"NewBoardPage", "新页", 1, 0, -1, "Ctrl+N", &TForm1::NewBoardPageClick},
+    {"PrevBoardPage", "上一板页", 1, 0, -1, "[", &TForm1::PrevBoardPageClick},
+    {"NextBoardPage", "下一板页", 1, 0, -1, "]", &TForm1::NextBoardPageClick},
     {"N21", "-", 0, 0, -1, "", nullptr},
     {"N1", "退出", 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
 };

@@ -83,6 +83,10 @@ const Item kExpected[] = {
     {1, "DesktopMode", "桌面模式", 0, 0, "Ctrl+D", false},
     {1, "SwitchScreen", "切换屏幕", 0, 0, "Ctrl+Tab", false},
     {1, "Toolbar", "工具栏", 0, 0, "Ctrl+T", false},
+    {1, "N37", "-", 0, 0, "", false},
+    {1, "NewBoardPage", "新页", 0, 0, "Ctrl+N", false},
+    {1, "PrevBoardPage", "上一板页", 0, 0, "[", false},
+    {1, "NextBoardPage", "下一板页", 0, 0, "]", false},
     {0, "N21", "-", 0, 0, "", false},
     {0, "N1", "退出", 2, 6, "Ctrl+X", false},
 };
