@@ -31,7 +31,17 @@ void Journal::submit(LessonStep step)
         return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(std::move(step));
+        m_queue.push_back({std::move(step), nullptr});
+        ++m_submitted;
+    }
+    m_wake.notify_one();
+}
+
+void Journal::whenWritten(std::function<void(QSqlDatabase *)> job)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back({LessonStep(), std::move(job)});
         ++m_submitted;
     }
     m_wake.notify_one();
@@ -61,7 +71,7 @@ void Journal::run()
     const QString connection = QStringLiteral("lesson-write-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
         QSqlDatabase db;
-        bool opened = false, reported = false;
+        bool opened = false, reported = false, worthKeeping = false;
         std::deque<LessonStep> unwritten;
         const auto report = [&](const QString &why) {
             if (reported)
@@ -71,19 +81,25 @@ void Journal::run()
         };
         for (;;) {
             LessonStep step;
+            std::function<void(QSqlDatabase *)> job;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
                 if (m_queue.empty())
                     break; // stopping, with everything written
-                step = std::move(m_queue.front());
+                step = std::move(m_queue.front().step);
+                job = std::move(m_queue.front().job);
                 m_queue.pop_front();
             }
             // A step that could not be written waits with the ones after it, in order,
             // and all are tried again with the next step: each depends on the ones before.
-            unwritten.push_back(std::move(step));
+            // The file is made once there is ink to keep: a start where nothing was drawn
+            // must not leave a lesson that hides the last real one.
+            worthKeeping = worthKeeping || !step.items.empty() || job;
+            if (!step.empty())
+                unwritten.push_back(std::move(step));
             QString error;
-            if (!opened) {
+            if (!opened && worthKeeping) {
                 QDir().mkpath(QFileInfo(m_path).absolutePath());
                 opened = LessonFile::open(db, connection, m_path, error);
                 if (!opened) {
@@ -97,6 +113,8 @@ void Journal::run()
                 reported = false;
             else
                 report(error);
+            if (job)
+                job(opened ? &db : nullptr);
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 ++m_written;

@@ -90,7 +90,7 @@ bool open(QSqlDatabase &db, const QString &connection, const QString &path, QStr
         exec(db,
              QStringLiteral("CREATE TABLE IF NOT EXISTS pages (id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, "
                             "fill INTEGER NOT NULL, board_index INTEGER NOT NULL, first_shown INTEGER NOT NULL, "
-                            "signature BLOB, snapshot BLOB)"),
+                            "signature BLOB, width INTEGER NOT NULL, height INTEGER NOT NULL, snapshot BLOB)"),
              error) &&
         exec(db,
              QStringLiteral("CREATE TABLE IF NOT EXISTS items (id INTEGER PRIMARY KEY, page INTEGER NOT NULL, "
@@ -123,10 +123,11 @@ bool write(QSqlDatabase &db, const LessonStep &step, QString &error)
         return fail(q);
     if (!step.pages.empty()) {
         // The snapshot column is left as it is: it changes only through its own statement.
-        q.prepare(QStringLiteral("INSERT INTO pages (id, kind, fill, board_index, first_shown, signature) "
-                                 "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET kind=excluded.kind, "
-                                 "fill=excluded.fill, board_index=excluded.board_index, "
-                                 "first_shown=excluded.first_shown, signature=excluded.signature"));
+        q.prepare(QStringLiteral("INSERT INTO pages (id, kind, fill, board_index, first_shown, signature, width, "
+                                 "height) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+                                 "kind=excluded.kind, fill=excluded.fill, board_index=excluded.board_index, "
+                                 "first_shown=excluded.first_shown, signature=excluded.signature, "
+                                 "width=excluded.width, height=excluded.height"));
         for (const LessonPage &p : step.pages) {
             q.addBindValue(p.id);
             q.addBindValue(p.kind);
@@ -134,6 +135,8 @@ bool write(QSqlDatabase &db, const LessonStep &step, QString &error)
             q.addBindValue(p.boardIndex);
             q.addBindValue(p.firstShown);
             q.addBindValue(p.signature);
+            q.addBindValue(p.width);
+            q.addBindValue(p.height);
             if (!q.exec())
                 return fail(q);
         }
@@ -192,6 +195,70 @@ bool write(QSqlDatabase &db, const LessonStep &step, QString &error)
     return true;
 }
 
+namespace {
+
+ReadResult classify(const QSqlError &e, QString &error)
+{
+    error = e.text();
+    const QString native = e.nativeErrorCode();
+    // SQLITE_BUSY and SQLITE_LOCKED: another program keeps the file now.
+    if (native == QLatin1String("5") || native == QLatin1String("6") ||
+        error.contains(QLatin1String("locked"), Qt::CaseInsensitive))
+        return ReadResult::Locked;
+    return ReadResult::Damaged;
+}
+
+} // namespace
+
+ReadResult read(QSqlDatabase &db, Lesson &out, QString &error)
+{
+    out = Lesson();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
+        return classify(q.lastError(), error);
+    if (q.value(0).toInt() != kApplicationId) {
+        error = QStringLiteral("不是本程序的课堂文件");
+        return ReadResult::Foreign;
+    }
+    if (!q.exec(QStringLiteral("SELECT id, kind, fill, board_index, first_shown, signature, width, height, snapshot "
+                               "FROM pages ORDER BY id")))
+        return classify(q.lastError(), error);
+    while (q.next()) {
+        LessonPage p;
+        p.id = q.value(0).toLongLong();
+        p.kind = q.value(1).toInt();
+        p.fill = quint32(q.value(2).toLongLong());
+        p.boardIndex = q.value(3).toInt();
+        p.firstShown = q.value(4).toLongLong();
+        p.signature = q.value(5).toByteArray();
+        p.width = q.value(6).toInt();
+        p.height = q.value(7).toInt();
+        const QByteArray snapshot = q.value(8).toByteArray();
+        if (!snapshot.isEmpty())
+            out.snapshots[p.id] = snapshot;
+        out.pages.push_back(std::move(p));
+    }
+    if (q.lastError().isValid())
+        return classify(q.lastError(), error);
+    if (!q.exec(QStringLiteral("SELECT id, page, ord, kind, data, picture FROM items ORDER BY page, ord, id")))
+        return classify(q.lastError(), error);
+    while (q.next()) {
+        LessonItem i;
+        i.id = q.value(0).toLongLong();
+        i.page = q.value(1).toLongLong();
+        i.order = q.value(2).toInt();
+        i.kind = q.value(3).toInt();
+        i.data = q.value(4).toByteArray();
+        const QByteArray picture = q.value(5).toByteArray();
+        if (!picture.isEmpty())
+            i.picture.loadFromData(picture, "PNG");
+        out.items.push_back(std::move(i));
+    }
+    if (q.lastError().isValid())
+        return classify(q.lastError(), error);
+    return ReadResult::Ok;
+}
+
 ReadResult read(const QString &path, Lesson &out, QString &error)
 {
     out = Lesson();
@@ -206,65 +273,13 @@ ReadResult read(const QString &path, Lesson &out, QString &error)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-        const auto classify = [&](const QSqlError &e) {
-            error = e.text();
-            const QString native = e.nativeErrorCode();
-            // SQLITE_BUSY and SQLITE_LOCKED: another program keeps the file now.
-            if (native == QLatin1String("5") || native == QLatin1String("6") ||
-                error.contains(QLatin1String("locked"), Qt::CaseInsensitive))
-                return ReadResult::Locked;
-            return ReadResult::Damaged;
-        };
         if (!db.open()) {
-            result = classify(db.lastError());
+            result = classify(db.lastError(), error);
         } else {
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next()) {
-                result = classify(q.lastError());
-            } else if (q.value(0).toInt() != kApplicationId) {
-                error = QStringLiteral("不是本程序的课堂文件");
-                result = ReadResult::Foreign;
-            } else if (!q.exec(QStringLiteral("SELECT id, kind, fill, board_index, first_shown, signature, snapshot "
-                                               "FROM pages ORDER BY id"))) {
-                result = classify(q.lastError());
-            } else {
-                while (q.next()) {
-                    LessonPage p;
-                    p.id = q.value(0).toLongLong();
-                    p.kind = q.value(1).toInt();
-                    p.fill = quint32(q.value(2).toLongLong());
-                    p.boardIndex = q.value(3).toInt();
-                    p.firstShown = q.value(4).toLongLong();
-                    p.signature = q.value(5).toByteArray();
-                    const QByteArray snapshot = q.value(6).toByteArray();
-                    if (!snapshot.isEmpty())
-                        out.snapshots[p.id] = snapshot;
-                    out.pages.push_back(std::move(p));
-                }
-                if (q.lastError().isValid()) {
-                    result = classify(q.lastError());
-                } else if (!q.exec(QStringLiteral(
-                               "SELECT id, page, ord, kind, data, picture FROM items ORDER BY page, ord, id"))) {
-                    result = classify(q.lastError());
-                } else {
-                    while (q.next()) {
-                        LessonItem i;
-                        i.id = q.value(0).toLongLong();
-                        i.page = q.value(1).toLongLong();
-                        i.order = q.value(2).toInt();
-                        i.kind = q.value(3).toInt();
-                        i.data = q.value(4).toByteArray();
-                        const QByteArray picture = q.value(5).toByteArray();
-                        if (!picture.isEmpty())
-                            i.picture.loadFromData(picture, "PNG");
-                        out.items.push_back(std::move(i));
-                    }
-                    if (q.lastError().isValid())
-                        result = classify(q.lastError());
-                }
-            }
+            result = read(db, out, error);
             // A check of the whole file catches damage the rows read did not touch.
             if (result == ReadResult::Ok) {
+                QSqlQuery q(db);
                 if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() ||
                     q.value(0).toString() != QLatin1String("ok")) {
                     error = q.lastError().isValid() ? q.lastError().text() : q.value(0).toString();

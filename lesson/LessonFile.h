@@ -20,10 +20,11 @@ struct LessonPage {
     int boardIndex = 0;    // a board page's place among its board's pages
     qint64 firstShown = 0; // pages are exported in this order
     QByteArray signature;  // a desktop page: the slide it belongs to
+    int width = 0, height = 0; // the screen's size in logical pixels, where the items lie
     bool operator==(const LessonPage &o) const
     {
         return id == o.id && kind == o.kind && fill == o.fill && boardIndex == o.boardIndex &&
-               firstShown == o.firstShown && signature == o.signature;
+               firstShown == o.firstShown && signature == o.signature && width == o.width && height == o.height;
     }
 };
 
@@ -79,6 +80,8 @@ bool write(QSqlDatabase &db, const LessonStep &step, QString &error);
 enum class ReadResult { Ok, Missing, Damaged, Locked, Foreign };
 // Reads a whole lesson, never writing to it except what SQLite does to bring its log in.
 ReadResult read(const QString &path, Lesson &out, QString &error);
+// The same through a connection already open (the writer's own, which holds the file).
+ReadResult read(QSqlDatabase &db, Lesson &out, QString &error);
 
 QByteArray encodeSnapshot(const QImage &picture);
 

@@ -101,6 +101,10 @@ void LessonRecorder::record(const Page &page, LessonStep &step)
     rec.kind = page.board ? LessonPage::Board : LessonPage::Desktop;
     rec.fill = page.board ? page.fill : 0;
     rec.boardIndex = page.board ? page.boardIndex : 0;
+    if (&page == &scene.page() || known.record.width == 0) {
+        rec.width = m_host.ScreenRect.Width();
+        rec.height = m_host.ScreenRect.Height();
+    }
     if (rec.firstShown == 0 && &page == &scene.page())
         rec.firstShown = m_nextShown++;
     if (!page.board && !page.signature.isNull() && (rec.signature.isEmpty() || !known.written))
@@ -186,6 +190,8 @@ void LessonRecorder::restore(const Lesson &lesson)
         page->board = lp.kind == LessonPage::Board;
         page->fill = lp.fill;
         page->boardIndex = lp.boardIndex;
+        m_pages[page->serial].record.width = lp.width;
+        m_pages[page->serial].record.height = lp.height;
         if (!page->board)
             page->signature = ItemCodec::decodeSignature(lp.signature);
         byId[lp.id] = page.get();

@@ -5,6 +5,7 @@
 #include "platform/Canvas.h"
 
 #include <QRect>
+#include <atomic>
 #include <cstdint>
 
 class Unit {
@@ -12,7 +13,8 @@ public:
     Unit() { ++Live; }
     virtual ~Unit() { --Live; }
     // How many shapes exist right now; long-running checks watch it for leaks.
-    static inline int Live = 0;
+    // Atomic: the lesson export makes items on a thread of its own.
+    static inline std::atomic<int> Live{0};
     // Tells items apart for as long as the program runs, even after one is freed and
     // another made at its address: the lesson journal keys its rows by it.
     const std::uint64_t Serial = ++s_lastSerial;
@@ -42,7 +44,7 @@ public:
     virtual void SetShown(bool) {}
 
 private:
-    static inline std::uint64_t s_lastSerial = 0;
+    static inline std::atomic<std::uint64_t> s_lastSerial{0};
 
 protected:
     // Draws body with the shape's own pen, leaving the canvas pen as it was.

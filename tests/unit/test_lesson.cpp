@@ -53,6 +53,8 @@ LessonPage page(qint64 id, int kind, int boardIndex, qint64 shown, quint32 fill 
     p.boardIndex = boardIndex;
     p.firstShown = shown;
     p.fill = fill;
+    p.width = 320;
+    p.height = 200;
     if (kind == LessonPage::Desktop)
         p.signature = ItemCodec::encodeSignature(slideSignature(picture(64, 40, qRgb(10 * int(id), 90, 30))));
     return p;
@@ -172,14 +174,19 @@ TEST_F(LessonFileTest, EveryKindOfStepReadsBackAsTheLessonItMakes)
     Model model;
     {
         Journal journal(path());
+        bool inked = false;
         for (auto &[name, step] : everyKindOfStep()) {
             model.apply(step);
+            inked = inked || !step.items.empty();
             journal.submit(std::move(step));
             journal.flush();
-            // Read while the writer still holds the file: the lesson is locked to others.
+            // No file before the first item; then, while the writer holds it, the lesson
+            // is locked to others.
             Lesson busy;
             QString error;
-            EXPECT_EQ(LessonFile::read(path(), busy, error), LessonFile::ReadResult::Locked) << name;
+            EXPECT_EQ(LessonFile::read(path(), busy, error),
+                      inked ? LessonFile::ReadResult::Locked : LessonFile::ReadResult::Missing)
+                << name;
         }
     }
     Journal(dir.filePath(QStringLiteral("unused.qvlesson"))).flush();
