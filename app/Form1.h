@@ -146,6 +146,8 @@ public:
     void NewBoardPageClick();
     void PrevBoardPageClick();
     void NextBoardPageClick();
+    // The lesson as a PDF and a folder of pictures, where the save dialog says.
+    void ExportLessonClick();
 
     // ---- the lesson (app/Lesson.cpp) ----
     // Starts keeping the lesson in the data folder (the program does it after the first
@@ -241,6 +243,7 @@ private:
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<LessonSession> m_lesson;
     LessonOffer *m_lessonOffer = nullptr;
+    QString m_exportPdf, m_exportPictures; // where the export under way writes
     // The notice of the board page on screen ("白板 第 2/3 页").
     void sayBoardPage();
     QPointer<QScreen> m_screen;

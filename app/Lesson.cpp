@@ -8,6 +8,24 @@
 #include "scene/UnitLink.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+// The desktop's own documents folder, else ~/文档 where a Chinese desktop keeps it, else
+// the home folder.
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    const QString wenDang = QDir::home().filePath(QStringLiteral("文档"));
+    return QFileInfo(wenDang).isDir() ? wenDang : QDir::homePath();
+}
+
+} // namespace
 
 void TForm1::startLesson()
 {
@@ -15,6 +33,15 @@ void TForm1::startLesson()
         return;
     m_lesson = std::make_unique<LessonSession>(*this, ExeDir, QDateTime::currentDateTime());
     connect(m_lesson.get(), &LessonSession::notice, this, [this](const QString &text) { showNotice(text); });
+    connect(m_lesson.get(), &LessonSession::exported, this, [this](bool ok, int pages, const QString &error) {
+        if (ok)
+            showNotice(QStringLiteral("课堂已导出：%1（%2 页），图片在 %3")
+                           .arg(QFileInfo(m_exportPdf).fileName())
+                           .arg(pages)
+                           .arg(QFileInfo(m_exportPictures).fileName()));
+        else
+            m_dialogs->messageBox(QStringLiteral("导出课堂失败：%1").arg(error), QStringLiteral("导出课堂"));
+    });
     connect(m_lesson.get(), &LessonSession::offered, this, [this] {
         if (!m_lessonOffer) {
             m_lessonOffer = new LessonOffer(this);
@@ -69,4 +96,32 @@ void TForm1::NextBoardPageClick()
     m_scene->turnBoardPage(+1);
     CurrentShape = Shapes->Newest();
     sayBoardPage();
+}
+
+void TForm1::ExportLessonClick()
+{
+    if (Pressed || PenDown)
+        return;
+    if (!m_lesson) {
+        showNotice(QStringLiteral("没有数据文件夹，课堂没有保存，无法导出"));
+        return;
+    }
+    if (m_lesson->exporting()) {
+        showNotice(QStringLiteral("正在导出课堂，请稍候"));
+        return;
+    }
+    QString fileName = QDir(documentsFolder())
+                           .filePath(m_lesson->started().toString(QStringLiteral("yyyy-MM-dd HHmm")) +
+                                     QStringLiteral(" 课堂.pdf"));
+    if (!m_dialogs->saveFile(QStringLiteral("PDF 文件|*.pdf"), QStringLiteral("pdf"), fileName))
+        return;
+    if (!fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        fileName += QStringLiteral(".pdf");
+    // The pictures go into a folder of the same name beside the PDF.
+    const QFileInfo pdf(fileName);
+    const QString pictures = pdf.dir().filePath(pdf.completeBaseName());
+    m_exportPdf = fileName;
+    m_exportPictures = pictures;
+    m_lesson->exportTo(fileName, pictures);
+    showNotice(QStringLiteral("正在导出课堂…"));
 }

@@ -164,6 +164,7 @@ const MenuEntry kMenuTable[] = {
     {"NewBoardPage", "新页", 1, 0, -1, "Ctrl+N", &TForm1::NewBoardPageClick},
     {"PrevBoardPage", "上一板页", 1, 0, -1, "[", &TForm1::PrevBoardPageClick},
     {"NextBoardPage", "下一板页", 1, 0, -1, "]", &TForm1::NextBoardPageClick},
+    {"ExportLesson", "导出课堂…", 1, 0, -1, "Ctrl+E", &TForm1::ExportLessonClick},
     {"N21", "-", 0, 0, -1, "", nullptr},
     {"N1", "退出", 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
 };

@@ -27,6 +27,10 @@ const ToolbarEntry kToolbarTable[] = {
     {"Redo", "重做", ToolbarIcon::Redo, "Redo"},
     {"WhiteBoard", "白板", ToolbarIcon::WhiteBoard, "N15"},
     {"BlackBoard", "黑板", ToolbarIcon::BlackBoard, "N20"},
+    {"NewBoardPage", "新页", ToolbarIcon::NewBoardPage, "NewBoardPage"},
+    {"ExportLesson", "导出课堂", ToolbarIcon::ExportLesson, "ExportLesson"},
+    {"PrevBoardPage", "上一板页", ToolbarIcon::PrevBoardPage, "PrevBoardPage"},
+    {"NextBoardPage", "下一板页", ToolbarIcon::NextBoardPage, "NextBoardPage"},
     {"Clear", "清除屏幕", ToolbarIcon::Clear, "N4"},
     {"Capture", "采集/放大", ToolbarIcon::Capture, "N34"},
     {"PrevPage", "上一页", ToolbarIcon::PrevPage, "PrevPage"},
@@ -257,6 +261,37 @@ void drawToolbarIcon(QPainter &p, const QRectF &r, ToolbarIcon icon, QRgb colour
         p.drawLine(at(r, 0.3, 0.8), at(r, 0.2, 0.98));
         p.drawLine(at(r, 0.7, 0.8), at(r, 0.8, 0.98));
         break;
+    case ToolbarIcon::NewBoardPage:
+    case ToolbarIcon::PrevBoardPage:
+    case ToolbarIcon::NextBoardPage: {
+        // A board with a plus on it, or with an arrow to its page before or after.
+        p.setBrush(QColor(0x2E, 0x5E, 0x3E));
+        p.setPen(QPen(QColor(0x80, 0x50, 0x20), w));
+        p.drawRect(QRectF(at(r, 0.05, 0.15), at(r, 0.95, 0.85)));
+        p.setPen(QPen(Qt::white, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (icon == ToolbarIcon::NewBoardPage) {
+            p.drawLine(at(r, 0.5, 0.3), at(r, 0.5, 0.7));
+            p.drawLine(at(r, 0.3, 0.5), at(r, 0.7, 0.5));
+        } else {
+            const bool next = icon == ToolbarIcon::NextBoardPage;
+            const qreal tipX = next ? 0.68 : 0.32, backX = next ? 0.4 : 0.6;
+            p.setBrush(Qt::white);
+            p.drawPolygon(QPolygonF{at(r, backX, 0.32), at(r, tipX, 0.5), at(r, backX, 0.68)});
+        }
+        break;
+    }
+    case ToolbarIcon::ExportLesson: {
+        // A page with an arrow leaving it downwards into a tray.
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(at(r, 0.25, 0.05), at(r, 0.75, 0.55)));
+        p.setPen(QPen(QColor(0x20, 0x70, 0xD0), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(at(r, 0.5, 0.2), at(r, 0.5, 0.8));
+        p.drawLine(at(r, 0.35, 0.65), at(r, 0.5, 0.8));
+        p.drawLine(at(r, 0.65, 0.65), at(r, 0.5, 0.8));
+        p.setPen(QPen(ink, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF{at(r, 0.1, 0.7), at(r, 0.1, 0.95), at(r, 0.9, 0.95), at(r, 0.9, 0.7)});
+        break;
+    }
     case ToolbarIcon::Clear: {
         // A waste bin.
         p.drawLine(at(r, 0.1, 0.2), at(r, 0.9, 0.2));

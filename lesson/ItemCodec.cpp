@@ -85,7 +85,7 @@ std::uint64_t fingerprint(const Unit &item)
     return h;
 }
 
-Unit *decode(int kind, const QByteArray &data, Host &host)
+Unit *decode(int kind, const QByteArray &data, Host *host)
 {
     QDataStream in(data);
     in.setVersion(kStreamVersion);
@@ -136,12 +136,13 @@ Unit *decode(int kind, const QByteArray &data, Host &host)
     case 7: {
         QString words;
         in >> words;
-        if (in.status() != QDataStream::Ok)
+        if (in.status() != QDataStream::Ok || !host)
             return nullptr;
         auto *text = new UnitText;
-        text->Box = host.newTextBox(x1, y1);
-        text->Box->setText(words);
-        text->Armed = &host.TextArmed;
+        text->Box = host->newTextBox(x1, y1);
+        if (text->Box)
+            text->Box->setText(words);
+        text->Armed = &host->TextArmed;
         item = text;
         break;
     }
@@ -156,6 +157,28 @@ Unit *decode(int kind, const QByteArray &data, Host &host)
     item->Pen.Width = width;
     item->Pen.Style = style == psDot ? psDot : psSolid;
     return item;
+}
+
+bool decodeText(const QByteArray &data, TextRecord &out)
+{
+    QDataStream in(data);
+    in.setVersion(kStreamVersion);
+    qint32 x1 = 0, y1 = 0, x2 = 0, y2 = 0, width = 0, style = 0;
+    quint32 colour = 0;
+    in >> x1 >> y1 >> x2 >> y2 >> colour >> width >> style >> out.words;
+    out.x1 = x1;
+    out.y1 = y1;
+    out.x2 = x2;
+    out.y2 = y2;
+    return in.status() == QDataStream::Ok;
+}
+
+bool decodePanelGeometry(const QByteArray &data, QRect &geometry)
+{
+    QDataStream in(data);
+    in.setVersion(kStreamVersion);
+    in >> geometry;
+    return in.status() == QDataStream::Ok && !geometry.isEmpty();
 }
 
 QByteArray encodePanel(const PicturePanel &panel)
@@ -174,11 +197,8 @@ std::uint64_t fingerprint(const PicturePanel &panel)
 
 bool decodePanel(const QByteArray &data, PicturePanel &panel)
 {
-    QDataStream in(data);
-    in.setVersion(kStreamVersion);
     QRect geometry;
-    in >> geometry;
-    if (in.status() != QDataStream::Ok || geometry.isEmpty())
+    if (!decodePanelGeometry(data, geometry))
         return false;
     panel.setGeometry(geometry);
     return true;

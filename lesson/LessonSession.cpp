@@ -3,16 +3,18 @@
 #include "LessonSession.h"
 
 #include "Journal.h"
+#include "LessonExport.h"
 #include "LessonRecorder.h"
 #include "LessonShelf.h"
 #include "scene/Host.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QThread>
 
 LessonSession::LessonSession(Host &host, const QString &dataDir, const QDateTime &now, QObject *parent)
-    : QObject(parent), m_host(host)
+    : QObject(parent), m_host(host), m_started(now)
 {
     const QString folder = LessonShelf::folder(dataDir);
     const QString own = LessonShelf::newLessonPath(folder, now);
@@ -44,6 +46,10 @@ LessonSession::LessonSession(Host &host, const QString &dataDir, const QDateTime
 
 LessonSession::~LessonSession()
 {
+    // An export under way stops at its next page; its file is left as it was before.
+    m_cancelExport = true;
+    if (m_export)
+        m_export->wait();
     m_look->wait();
     m_recorder.reset(); // its last look at the page goes to the journal, which writes it
     m_journal.reset();
@@ -86,4 +92,47 @@ void LessonSession::acceptOffer()
     const Lesson lesson = std::move(m_offer);
     m_offer = Lesson();
     m_recorder->restore(lesson);
+}
+
+bool LessonSession::exportTo(const QString &pdfPath, const QString &pngFolder)
+{
+    if (m_exporting)
+        return false;
+    m_exporting = true;
+    m_recorder->scan(); // words typed a moment ago go along
+    // The writer reads the lesson it holds once every step before is in; the pages are
+    // drawn on a thread of their own, so the journal goes on writing meanwhile.
+    m_journal->whenWritten([this, pdfPath, pngFolder](QSqlDatabase *db) {
+        Lesson lesson;
+        QString error;
+        const bool read = db && LessonFile::read(*db, lesson, error) == LessonFile::ReadResult::Ok;
+        if (!db)
+            error = QStringLiteral("课堂记录无法打开");
+        QMetaObject::invokeMethod(
+            this,
+            [this, read, lesson, error, pdfPath, pngFolder] {
+                if (!read) {
+                    m_exporting = false;
+                    emit exported(false, 0, error);
+                    return;
+                }
+                if (m_export)
+                    m_export->wait();
+                m_export.reset(QThread::create([this, lesson, pdfPath, pngFolder] {
+                    const LessonExport::Result r =
+                        LessonExport::write(lesson, pdfPath, pngFolder, m_started, &m_cancelExport);
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, r] {
+                            m_exporting = false;
+                            emit exported(r.ok, r.pages, r.error);
+                        },
+                        Qt::QueuedConnection);
+                }));
+                m_export->setObjectName(QStringLiteral("lesson export"));
+                m_export->start(QThread::LowPriority);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 class Host;
@@ -29,12 +30,20 @@ public:
     bool hasOffer() const { return m_offer.hasInk(); }
     // The last lesson as read for the offer.
     const Lesson &offeredLesson() const { return m_offer; }
+    // When this lesson was started (its name and its export's date).
+    const QDateTime &started() const { return m_started; }
+
+    // Writes the lesson as it is now to pdfPath, and a picture per page into pngFolder,
+    // off the window thread; exported() tells how it went. False while one is running.
+    bool exportTo(const QString &pdfPath, const QString &pngFolder);
+    bool exporting() const { return m_exporting; }
 
 signals:
     // The last lesson has ink and can be brought back.
     void offered();
     // Something the teacher should know (a lesson set aside, the disk refusing writes).
     void notice(const QString &text);
+    void exported(bool ok, int pages, const QString &error);
 
 private:
     void looked(const QString &path, LessonFile::ReadResult result, const Lesson &lesson, const QString &aside);
@@ -44,4 +53,8 @@ private:
     std::unique_ptr<LessonRecorder> m_recorder;
     std::unique_ptr<QThread> m_look;
     Lesson m_offer;
+    QDateTime m_started;
+    std::unique_ptr<QThread> m_export;
+    std::atomic<bool> m_cancelExport{false};
+    bool m_exporting = false;
 };

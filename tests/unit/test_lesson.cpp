@@ -398,7 +398,7 @@ TEST(ItemCodec, ItemsComeBackFromTheirBytes)
     for (const auto &u : items) {
         SCOPED_TRACE(u->Kind);
         const QByteArray bytes = ItemCodec::encode(*u);
-        std::unique_ptr<Unit> back(ItemCodec::decode(u->Kind, bytes, host));
+        std::unique_ptr<Unit> back(ItemCodec::decode(u->Kind, bytes, &host));
         ASSERT_TRUE(back);
         EXPECT_EQ(back->Kind, u->Kind);
         EXPECT_EQ(ItemCodec::encode(*back), bytes);
@@ -406,9 +406,9 @@ TEST(ItemCodec, ItemsComeBackFromTheirBytes)
         EXPECT_EQ(back->Bounds(), u->Bounds());
         // Cut anywhere, the bytes give no item rather than a wrong one or a crash.
         for (qsizetype cut = 0; cut < bytes.size(); cut += std::max<qsizetype>(1, bytes.size() / 40))
-            delete ItemCodec::decode(u->Kind, bytes.left(cut), host);
+            delete ItemCodec::decode(u->Kind, bytes.left(cut), &host);
     }
-    EXPECT_EQ(ItemCodec::decode(77, ItemCodec::encode(*items[0]), host), nullptr) << "an unknown kind is skipped";
+    EXPECT_EQ(ItemCodec::decode(77, ItemCodec::encode(*items[0]), &host), nullptr) << "an unknown kind is skipped";
 
     const SlideSignature s = slideSignature(picture(640, 400, qRgb(1, 200, 3)));
     const SlideSignature back = ItemCodec::decodeSignature(ItemCodec::encodeSignature(s));

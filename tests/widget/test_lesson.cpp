@@ -11,6 +11,8 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -185,6 +187,37 @@ TEST_F(KeptLessonTest, DrawingAnswersNoAndADamagedLessonIsSetAside)
     EXPECT_TRUE(!form->lessonOffer() || form->lessonOffer()->isHidden());
     stroke(300);
     EXPECT_TRUE(QTest::qWaitFor([&] { return itemsKept() == 1; }, 5000)) << "the new lesson is not kept";
+}
+
+TEST_F(KeptLessonTest, ExportWritesThePdfAndPicturesWhereTheDialogSays)
+{
+    form->startLesson();
+    stroke(100);
+    form->N15Click();
+    stroke(200);
+    // Cancelled: nothing is written.
+    dialogs.saveNames.push_back(QString());
+    trigger("ExportLesson");
+    ASSERT_EQ(dialogs.proposedSaveNames.size(), 1);
+    const QString proposed = dialogs.proposedSaveNames.front();
+    EXPECT_TRUE(proposed.endsWith(form->lesson()->started().toString(QStringLiteral("yyyy-MM-dd HHmm")) +
+                                  QStringLiteral(" 课堂.pdf")))
+        << proposed.toStdString();
+    const QString folder = QFileInfo(proposed).absolutePath();
+    EXPECT_TRUE(folder == QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) ||
+                folder == QDir::home().filePath(QStringLiteral("文档")) || folder == QDir::homePath())
+        << folder.toStdString();
+
+    const QString pdf = dir.filePath(QStringLiteral("out/第一课"));
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    dialogs.saveNames.push_back(pdf);
+    trigger("ExportLesson");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->lastNotice().startsWith(QStringLiteral("课堂已导出")); }, 20000))
+        << form->lastNotice().toStdString() << " " << dialogs.errorBoxes.join(QLatin1Char(';')).toStdString();
+    EXPECT_TRUE(form->lastNotice().contains(QStringLiteral("2 页"))) << form->lastNotice().toStdString();
+    EXPECT_TRUE(QFileInfo(pdf + QStringLiteral(".pdf")).size() > 0);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out/第一课"))).entryList({QStringLiteral("*.png")}).size(), 2);
+    EXPECT_TRUE(dialogs.errorBoxes.isEmpty());
 }
 
 } // namespace

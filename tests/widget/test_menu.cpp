@@ -87,6 +87,7 @@ const Item kExpected[] = {
     {1, "NewBoardPage", "新页", 0, 0, "Ctrl+N", false},
     {1, "PrevBoardPage", "上一板页", 0, 0, "[", false},
     {1, "NextBoardPage", "下一板页", 0, 0, "]", false},
+    {1, "ExportLesson", "导出课堂…", 0, 0, "Ctrl+E", false},
     {0, "N21", "-", 0, 0, "", false},
     {0, "N1", "退出", 2, 6, "Ctrl+X", false},
 };
