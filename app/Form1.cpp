@@ -419,15 +419,15 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState, int x, int y)
         showMenuAt(QPoint(x, y), false);
         return;
     }
-    // Drawing answers the offer of the last lesson: no.
-    if (m_lessonOffer)
-        m_lessonOffer->hide();
     pressWith(Tool, x, y);
 }
 
 void TForm1::pressWith(int toolCode, int x, int y)
 {
     finishOpenGesture();
+    // Drawing, by pointer or touch, answers the offer of the last lesson: no.
+    if (m_lessonOffer)
+        m_lessonOffer->hide();
     LastX = x;
     LastY = y;
     const auto tool = m_tools.find(toolCode);

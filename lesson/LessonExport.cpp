@@ -5,7 +5,6 @@
 
 #include "ItemCodec.h"
 #include "PainterCanvas.h"
-#include "platform/SaveFile.h"
 #include "scene/SlideMatch.h"
 #include "shapes/Unit.h"
 
@@ -13,10 +12,14 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QImageWriter>
 #include <QSaveFile>
+#include <QThread>
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace LessonExport {
 
@@ -84,7 +87,10 @@ QSize pageSize(const Lesson &lesson, const LessonPage &page)
     return snapshot.isNull() ? QSize(1280, 800) : snapshot.size();
 }
 
-void paintPage(QPainter &painter, const Lesson &lesson, const LessonPage &page)
+namespace {
+
+void paintPageWith(QPainter &painter, const Lesson &lesson, const LessonPage &page,
+                   const std::vector<const LessonItem *> &items)
 {
     const QRect area(QPoint(0, 0), pageSize(lesson, page));
     painter.save();
@@ -98,10 +104,6 @@ void paintPage(QPainter &painter, const Lesson &lesson, const LessonPage &page)
         else
             painter.drawImage(QRectF(area), snapshot);
     }
-    const auto all = itemsByPage(lesson);
-    const auto found = all.find(page.id);
-    const std::vector<const LessonItem *> none;
-    const std::vector<const LessonItem *> &items = found == all.end() ? none : found->second;
     {
         PainterCanvas canvas(painter, area);
         canvas.Brush.SetStyle(bsClear);
@@ -146,6 +148,49 @@ void paintPage(QPainter &painter, const Lesson &lesson, const LessonPage &page)
     painter.restore();
 }
 
+const std::vector<const LessonItem *> &itemsOf(const std::map<qint64, std::vector<const LessonItem *>> &all,
+                                               const LessonPage &page)
+{
+    static const std::vector<const LessonItem *> none;
+    const auto found = all.find(page.id);
+    return found == all.end() ? none : found->second;
+}
+
+// One page as a picture, at the snapshot's own resolution so a HiDPI screen's picture
+// keeps its pixels, written whole or not at all.
+bool writePicture(const Lesson &lesson, const LessonPage &page, const std::vector<const LessonItem *> &items,
+                  const QString &path)
+{
+    const QSize s = pageSize(lesson, page);
+    const QImage snapshot = page.kind == LessonPage::Desktop ? snapshotOf(lesson, page) : QImage();
+    const qreal scale = snapshot.isNull() ? 1.0 : qreal(snapshot.width()) / s.width();
+    QImage picture((QSizeF(s) * scale).toSize(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        p.scale(scale, scale);
+        paintPageWith(p, lesson, page, items);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, "PNG");
+    // A light deflate: a screen of slides compresses nearly as well, several times faster.
+    writer.setQuality(80);
+    if (!writer.write(picture)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+void paintPage(QPainter &painter, const Lesson &lesson, const LessonPage &page)
+{
+    paintPageWith(painter, lesson, page, itemsOf(itemsByPage(lesson), page));
+}
+
 Result write(const Lesson &lesson, const QString &pdfPath, const QString &pngFolder, const QDateTime &date,
              const std::atomic<bool> *cancel)
 {
@@ -156,6 +201,7 @@ Result write(const Lesson &lesson, const QString &pdfPath, const QString &pngFol
         return result;
     }
     const auto cancelled = [&] { return cancel && cancel->load(); };
+    const auto items = itemsByPage(lesson);
     QSaveFile file(pdfPath);
     if (!file.open(QIODevice::WriteOnly)) {
         result.error = file.errorString();
@@ -191,7 +237,7 @@ Result write(const Lesson &lesson, const QString &pdfPath, const QString &pngFol
                 pdf.newPage();
             }
             const QSize s = pageSize(lesson, page);
-            paintPage(painter, lesson, page);
+            paintPageWith(painter, lesson, page, itemsOf(items, page));
             const QRect band(0, s.height(), s.width(), kFooter);
             painter.fillRect(band, Qt::white);
             painter.setFont(footer);
@@ -217,28 +263,36 @@ Result write(const Lesson &lesson, const QString &pdfPath, const QString &pngFol
             return result;
         }
         const int digits = pages.size() >= 100 ? 3 : 2;
-        for (std::size_t n = 0; n < pages.size(); ++n) {
-            if (cancelled()) {
-                result.error = QStringLiteral("导出已取消");
-                return result;
+        // Pages are independent: a few threads draw and compress them side by side.
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> failed{false};
+        QString failedName;
+        std::mutex failedMutex;
+        const auto work = [&] {
+            for (std::size_t n; !failed && !cancelled() && (n = next++) < pages.size();) {
+                const QString name = QDir(pngFolder).filePath(
+                    QStringLiteral("%1.png").arg(qulonglong(n + 1), digits, 10, QLatin1Char('0')));
+                if (!writePicture(lesson, *pages[n], itemsOf(items, *pages[n]), name)) {
+                    std::lock_guard<std::mutex> lock(failedMutex);
+                    failedName = name;
+                    failed = true;
+                }
             }
-            const LessonPage &page = *pages[n];
-            const QSize s = pageSize(lesson, page);
-            // At the snapshot's own resolution, so a HiDPI screen's picture keeps its pixels.
-            const QImage snapshot = page.kind == LessonPage::Desktop ? snapshotOf(lesson, page) : QImage();
-            const qreal scale = snapshot.isNull() ? 1.0 : qreal(snapshot.width()) / s.width();
-            QImage picture((QSizeF(s) * scale).toSize(), QImage::Format_RGB32);
-            picture.fill(Qt::white);
-            {
-                QPainter p(&picture);
-                p.scale(scale, scale);
-                paintPage(p, lesson, page);
-            }
-            const QString name = QStringLiteral("%1.png").arg(n + 1, digits, 10, QLatin1Char('0'));
-            if (!saveImageAtomically(picture, QDir(pngFolder).filePath(name), "PNG")) {
-                result.error = QStringLiteral("无法写入 %1").arg(QDir(pngFolder).filePath(name));
-                return result;
-            }
+        };
+        const int threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+        std::vector<std::thread> pool;
+        for (int i = 1; i < threads; ++i)
+            pool.emplace_back(work);
+        work();
+        for (std::thread &t : pool)
+            t.join();
+        if (failed) {
+            result.error = QStringLiteral("无法写入 %1").arg(failedName);
+            return result;
+        }
+        if (cancelled()) {
+            result.error = QStringLiteral("导出已取消");
+            return result;
         }
     }
     result.ok = true;

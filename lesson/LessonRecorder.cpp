@@ -115,9 +115,11 @@ void LessonRecorder::record(const Page &page, LessonStep &step)
         known.written = true;
     }
     // A desktop page's snapshot is the scene's background while it is the desktop page.
-    if (!page.board && !known.snapshotWritten && &page == &scene.desktopPage() && !scene.background().isNull()) {
+    if (!page.board && &page == &scene.desktopPage() && !scene.background().isNull() &&
+        (!known.snapshotWritten || (known.snapshotSize.isValid() && known.snapshotSize != scene.background().size()))) {
         step.snapshots.emplace_back(rec.id, scene.background());
         known.snapshotWritten = true;
+        known.snapshotSize = scene.background().size();
     }
 
     std::set<qint64> present;

@@ -41,6 +41,7 @@ private:
         LessonPage record;
         bool written = false;
         bool snapshotWritten = false;
+        QSize snapshotSize; // of the snapshot written, to write it again after a change of screen size
         std::map<qint64, KnownItem> items;
     };
     void record(const Page &page, LessonStep &step);
