@@ -109,9 +109,10 @@ void Journal::run()
             }
             while (opened && !unwritten.empty() && LessonFile::write(db, unwritten.front(), error))
                 unwritten.pop_front();
+            // Steps waiting for the first item are not a failure.
             if (unwritten.empty())
                 reported = false;
-            else
+            else if (worthKeeping)
                 report(error);
             if (job)
                 job(opened ? &db : nullptr);

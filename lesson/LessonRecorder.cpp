@@ -29,21 +29,28 @@ qint64 panelSerial(PicturePanel *panel)
     return v.toLongLong();
 }
 
-// The page's picture panels: those its history shows, or, off screen, those it parked.
-std::vector<PicturePanel *> panelsOf(const Page &page)
+// The page's picture panels: those its history shows or it parked join the ones seen
+// before; of them, those that still show or wait parked for their slide are on the page
+// (one whose adding was undone is hidden, one forgotten with its step is gone).
+std::vector<PicturePanel *> panelsOf(const Page &page, std::vector<QPointer<PicturePanel>> &seen)
 {
-    std::vector<PicturePanel *> out;
-    std::set<QWidget *> seen;
-    const auto take = [&](const QPointer<QWidget> &w, bool hiddenToo) {
+    const auto note = [&](const QPointer<QWidget> &w) {
         auto *panel = qobject_cast<PicturePanel *>(w.data());
-        if (panel && (hiddenToo || !panel->isHidden()) && seen.insert(panel).second)
-            out.push_back(panel);
+        if (panel && std::find(seen.begin(), seen.end(), panel) == seen.end())
+            seen.emplace_back(panel);
     };
     for (const Step &s : page.undo)
         for (const QPointer<QWidget> &w : s.shown)
-            take(w, false);
+            note(w);
     for (const QPointer<QWidget> &w : page.parked)
-        take(w, true);
+        note(w);
+    seen.erase(std::remove(seen.begin(), seen.end(), nullptr), seen.end());
+    std::vector<PicturePanel *> out;
+    for (const QPointer<PicturePanel> &panel : seen) {
+        const bool parked = std::find(page.parked.begin(), page.parked.end(), panel.data()) != page.parked.end();
+        if (!panel->isHidden() || parked)
+            out.push_back(panel);
+    }
     return out;
 }
 
@@ -155,7 +162,7 @@ void LessonRecorder::record(const Page &page, LessonStep &step)
             n = n->Prev;
         }
     }
-    for (PicturePanel *panel : panelsOf(page))
+    for (PicturePanel *panel : panelsOf(page, known.panels))
         note(panelSerial(panel), ItemCodec::fingerprint(*panel), ItemCodec::kPanelKind,
              [&] { return ItemCodec::encodePanel(*panel); }, panel->picture());
     for (auto it = known.items.begin(); it != known.items.end();) {

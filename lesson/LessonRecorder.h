@@ -7,12 +7,15 @@
 #include "scene/Scene.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class Host;
 class Journal;
+class PicturePanel;
 
 class LessonRecorder : public QObject, public SceneObserver {
     Q_OBJECT
@@ -43,6 +46,9 @@ private:
         bool snapshotWritten = false;
         QSize snapshotSize; // of the snapshot written, to write it again after a change of screen size
         std::map<qint64, KnownItem> items;
+        // Every panel seen on the page: the history that showed one may have forgotten
+        // that step while the panel still shows.
+        std::vector<QPointer<PicturePanel>> panels;
     };
     void record(const Page &page, LessonStep &step);
 

@@ -91,7 +91,7 @@ if command -v dpkg-deb >/dev/null; then
   deb=$(ls "$tmp"/deb/quorvel_*.deb)
   dpkg-deb -f "$deb" Maintainer | grep -qx 'Quorvel project' || fail "maintainer"
   deps=$(dpkg-deb -f "$deb" Depends)
-  for d in libqt6widgets6 qt6-qpa-plugins qt6-wayland fonts-wqy-microhei; do
+  for d in libqt6widgets6 libqt6sql6-sqlite qt6-qpa-plugins qt6-wayland fonts-wqy-microhei; do
     echo "$deps" | grep -q "$d" || fail "package does not depend on $d"
   done
   dpkg-deb -f "$deb" Recommends | grep -q "xdg-desktop-portal-wlr" || fail "package does not recommend a portal back-end"

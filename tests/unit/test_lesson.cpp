@@ -12,6 +12,7 @@
 #include "shapes/Unit.h"
 #include "tests/support/BareHost.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -318,6 +319,37 @@ TEST_F(LessonFileTest, DamagedForeignAndMissingFilesAreToldApart)
             EXPECT_FALSE(read.hasInk()) << c.what;
         }
     }
+}
+
+// Steps before the first item wait quietly; a lesson that cannot be written says why,
+// once, and keeps its steps for when it can.
+TEST_F(LessonFileTest, AFailureIsReportedOnceWithItsReasonAndNothingElseIs)
+{
+    ASSERT_TRUE(dir.isValid());
+    const auto run = [&](const QString &where, int steps) {
+        QStringList reasons;
+        Journal journal(where);
+        QObject::connect(&journal, &Journal::failed, [&](const QString &why) { reasons << why; });
+        LessonStep pageOnly;
+        pageOnly.pages.push_back(page(1, LessonPage::Desktop, 0, 1));
+        journal.submit(pageOnly);
+        for (int i = 0; i < steps; ++i) {
+            LessonStep s;
+            s.items.push_back(item(10 + i, 1, i, 4, "ink"));
+            journal.submit(std::move(s));
+        }
+        journal.flush();
+        QCoreApplication::processEvents();
+        return reasons;
+    };
+    EXPECT_EQ(run(path(), 0), QStringList()) << "a lesson with no ink yet was reported as failing";
+    EXPECT_EQ(run(path(), 3), QStringList());
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QStringList reasons = run(dir.filePath(QStringLiteral("file/lessons/x.qvlesson")), 3);
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_FALSE(reasons.front().trimmed().isEmpty());
 }
 
 TEST(LessonShelf, NamesSortByStartAndOldLessonsGo)

@@ -159,6 +159,27 @@ TEST_F(KeptLessonTest, StrokesTextAndPanelsComeBackInTheNextWindow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return itemsKept() == 3; }, 5000));
 }
 
+// A panel stays on the screen when the step that showed it is forgotten (past the undo
+// limit); it stays in the lesson too. One undone is taken out.
+TEST_F(KeptLessonTest, APanelOutlivesItsForgottenStepButNotItsUndo)
+{
+    form->startLesson();
+    form->Tool = ToolCapture;
+    drag(50, 300, 250, 380);
+    form->N16Click();
+    for (std::size_t i = 0; i <= Scene::kUndoLimit; ++i)
+        drag(300, 10 + int(i) % 200, 400, 10 + int(i) % 200);
+    ASSERT_FALSE(form->Panels.back()->isHidden());
+    const int all = int(Scene::kUndoLimit) + 2;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemsKept() == all; }, 5000)) << itemsKept();
+    form->Tool = ToolCapture;
+    drag(500, 400, 600, 480);
+    ASSERT_EQ(form->Panels.size(), 2u);
+    trigger("Delete");
+    form->lesson()->journal().flush();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemsKept() == all; }, 5000)) << "an undone panel is still kept";
+}
+
 TEST_F(KeptLessonTest, DrawingAnswersNoAndADamagedLessonIsSetAside)
 {
     form->startLesson();
