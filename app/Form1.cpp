@@ -426,8 +426,10 @@ void TForm1::pressWith(int toolCode, int x, int y)
 {
     finishOpenGesture();
     // Drawing, by pointer or touch, answers the offer of the last lesson: no.
-    if (m_lessonOffer)
+    if (m_lessonOffer && !m_lessonOffer->isHidden()) {
         m_lessonOffer->hide();
+        m_lesson->declineOffer();
+    }
     LastX = x;
     LastY = y;
     const auto tool = m_tools.find(toolCode);

@@ -52,6 +52,10 @@ void TForm1::startLesson()
                 CurrentShape = Shapes->Newest();
                 showNotice(QStringLiteral("已恢复上次课堂的批注"));
             });
+            connect(m_lessonOffer, &LessonOffer::dismissed, this, [this] {
+                if (m_lesson)
+                    m_lesson->declineOffer();
+            });
         }
         m_lessonOffer->offer();
     });

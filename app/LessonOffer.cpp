@@ -41,7 +41,10 @@ LessonOffer::LessonOffer(QWidget *overlay) : QFrame(overlay)
     };
     connect(key, &QShortcut::activated, this, accept);
     connect(m_accept, &QPushButton::clicked, this, accept);
-    connect(dismiss, &QToolButton::clicked, this, &QWidget::hide);
+    connect(dismiss, &QToolButton::clicked, this, [this] {
+        hide();
+        emit dismissed();
+    });
     hide();
 }
 

@@ -16,6 +16,8 @@ public:
 
 signals:
     void accepted();
+    // Put away without accepting (its close mark).
+    void dismissed();
 
 private:
     QPushButton *m_accept = nullptr;

@@ -27,6 +27,8 @@ public:
     Journal &journal() { return *m_journal; }
     // The last lesson's pages join this one (after offered()).
     void acceptOffer();
+    // The offer was turned down: the last lesson read for it is let go (it stays on disk).
+    void declineOffer() { m_offer = Lesson(); }
     bool hasOffer() const { return m_offer.hasInk(); }
     // The last lesson as read for the offer.
     const Lesson &offeredLesson() const { return m_offer; }

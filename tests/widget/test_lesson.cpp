@@ -190,6 +190,7 @@ TEST_F(KeptLessonTest, DrawingAnswersNoAndADamagedLessonIsSetAside)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->lessonOffer() && !form->lessonOffer()->isHidden(); }, 5000));
     stroke(200);
     EXPECT_TRUE(form->lessonOffer()->isHidden()) << "drawing did not put the offer away";
+    EXPECT_FALSE(form->lesson()->hasOffer()) << "the lesson turned down is still held in memory";
     EXPECT_FALSE(inkAt(100));
 
     // The newest lesson is garbage: it is moved aside, said so, and a new lesson starts.
