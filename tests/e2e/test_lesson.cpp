@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <random>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -18,7 +19,7 @@ namespace {
 const QRgb kInk = 0x0000FF;   // the pen's starting colour
 const QRgb kBoardInk = 0x000000; // the pen on the white board
 
-class LessonE2E : public E2E, public ::testing::WithParamInterface<bool> {
+class LessonE2EBase : public E2E {
 protected:
     // A second start hands over to the running copy, which comes back over a new
     // snapshot of the desktop; the second one ends.
@@ -87,6 +88,9 @@ protected:
     }
 };
 
+class LessonE2E : public LessonE2EBase, public ::testing::WithParamInterface<bool> {};
+using LessonKillE2E = LessonE2EBase;
+
 } // namespace
 
 TEST_P(LessonE2E, InkOnTwoSlidesAndABoardComesBack)
@@ -140,6 +144,55 @@ TEST_P(LessonE2E, InkOnTwoSlidesAndABoardComesBack)
     ASSERT_TRUE(waitFor([&](const QImage &s) { return inkAlong(s, 400, kBoardInk) > 100; }))
         << "the board page's ink did not come back";
     EXPECT_TRUE(running());
+}
+
+// Killed at a random moment while strokes are drawn and written: the lesson left reads
+// back whole, holds every stroke that was on disk before, and comes back.
+TEST_F(LessonKillE2E, AKillWhileWritingLeavesALessonThatReadsBack)
+{
+    std::mt19937 random(std::random_device{}());
+    const unsigned seed = random();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 moments(seed);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        start();
+        drag(100, 200, 300, 200);
+        for (int waited = 0; waited < 5000 && itemsKept() < 1; waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GE(itemsKept(), 1) << "the first stroke was not kept";
+        // More strokes, and the kill somewhere among them.
+        const int killAfter = int(moments() % 6);
+        for (int k = 0; k < 6; ++k) {
+            if (k == killAfter) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(moments() % 40));
+                kill(m_pid, SIGKILL);
+                break;
+            }
+            drag(100, 250 + 20 * k, 300, 250 + 20 * k, 4);
+        }
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        // The files as the kill left them (no copy: this is what the next start reads).
+        const QStringList lessons =
+            QDir(dataDir() + QStringLiteral("/lessons")).entryList({QStringLiteral("*.qvlesson")}, QDir::Files, QDir::Name);
+        ASSERT_FALSE(lessons.isEmpty());
+        QTemporaryDir copy;
+        const QString from = dataDir() + QStringLiteral("/lessons/") + lessons.last();
+        const QString to = copy.filePath(QStringLiteral("c.qvlesson"));
+        QFile::copy(from, to);
+        QFile::copy(from + QStringLiteral("-wal"), to + QStringLiteral("-wal"));
+        Lesson lesson;
+        QString error;
+        ASSERT_EQ(LessonFile::read(to, lesson, error), LessonFile::ReadResult::Ok) << error.toStdString();
+        EXPECT_GE(lesson.items.size(), 1u);
+        EXPECT_LE(int(lesson.items.size()), 1 + killAfter);
+    }
+    // The next start offers the last one, and its first stroke comes back.
+    start();
+    ASSERT_TRUE(waitFor([&](const QImage &s) { return offerShown(s); }, 10000));
+    key("r", {"Control_L"});
+    EXPECT_TRUE(waitFor([&](const QImage &s) { return inkAlong(s, 200) > 100; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterEnding, LessonE2E, ::testing::Values(true, false),
