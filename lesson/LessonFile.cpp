@@ -267,6 +267,10 @@ ReadResult read(const QString &path, Lesson &out, QString &error)
         error = QStringLiteral("文件不存在或为空");
         return ReadResult::Missing;
     }
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+        error = QStringLiteral("缺少 Qt 的 SQLite 驱动（libqt6sql6-sqlite）");
+        return ReadResult::NoDriver;
+    }
     const QString connection = QStringLiteral("lesson-read-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     ReadResult result = ReadResult::Ok;
     {

@@ -77,7 +77,8 @@ bool open(QSqlDatabase &db, const QString &connection, const QString &path, QStr
 // The step as one transaction: all of it is in the file, or none of it.
 bool write(QSqlDatabase &db, const LessonStep &step, QString &error);
 
-enum class ReadResult { Ok, Missing, Damaged, Locked, Foreign };
+// NoDriver: Qt's SQLite driver is not installed, so nothing can be told about the file.
+enum class ReadResult { Ok, Missing, Damaged, Locked, Foreign, NoDriver };
 // Reads a whole lesson, never writing to it except what SQLite does to bring its log in.
 ReadResult read(const QString &path, Lesson &out, QString &error);
 // The same through a connection already open (the writer's own, which holds the file).

@@ -73,6 +73,9 @@ void LessonSession::looked(const QString &path, LessonFile::ReadResult result, c
         break;
     case LessonFile::ReadResult::Missing:
         break;
+    case LessonFile::ReadResult::NoDriver:
+        emit notice(QStringLiteral("缺少 Qt 的 SQLite 驱动（libqt6sql6-sqlite），课堂不会被保存"));
+        break;
     case LessonFile::ReadResult::Locked:
         emit notice(QStringLiteral("上次的课堂文件正被另一个程序使用，未恢复：%1").arg(name));
         break;
