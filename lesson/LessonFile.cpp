@@ -66,7 +66,10 @@ bool open(QSqlDatabase &db, const QString &connection, const QString &path, QStr
     }
     // The log is synced at every commit: a step committed survives a power cut, and a
     // step cut short by one is simply not there.
-    for (const char *pragma : {"PRAGMA locking_mode=EXCLUSIVE", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"})
+    // The journal only appends: a small page cache is enough, and keeps the writer's
+    // memory small beside the overlay's canvas.
+    for (const char *pragma : {"PRAGMA locking_mode=EXCLUSIVE", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                               "PRAGMA cache_size=-256"})
         if (!exec(db, QString::fromLatin1(pragma), error))
             return false;
     QSqlQuery id(db);
@@ -280,6 +283,7 @@ ReadResult read(const QString &path, Lesson &out, QString &error)
         if (!db.open()) {
             result = classify(db.lastError(), error);
         } else {
+            QSqlQuery(QStringLiteral("PRAGMA cache_size=-256"), db);
             result = read(db, out, error);
             // A check of the whole file catches damage the rows read did not touch.
             if (result == ReadResult::Ok) {

@@ -2,6 +2,7 @@
 // the program is killed and after a normal exit, each slide's when that slide is seen.
 #include "E2E.h"
 #include "lesson/LessonFile.h"
+#include "lesson/LessonShelf.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,12 +68,11 @@ protected:
     // a crash would leave them.
     int itemsKept()
     {
-        const QStringList lessons =
-            QDir(dataDir() + QStringLiteral("/lessons")).entryList({QStringLiteral("*.qvlesson")}, QDir::Files);
-        if (lessons.isEmpty())
+        // The newest lesson, by the program's own rule (a second start in one minute is "-2").
+        const QString from = LessonShelf::last(dataDir() + QStringLiteral("/lessons"), QString());
+        if (from.isEmpty())
             return 0;
         QTemporaryDir copy;
-        const QString from = dataDir() + QStringLiteral("/lessons/") + lessons.last();
         const QString to = copy.filePath(QStringLiteral("c.qvlesson"));
         QFile::copy(from, to);
         QFile::copy(from + QStringLiteral("-wal"), to + QStringLiteral("-wal"));
@@ -173,12 +173,10 @@ TEST_F(LessonKillE2E, AKillWhileWritingLeavesALessonThatReadsBack)
         }
         waitpid(m_pid, nullptr, 0);
         m_pid = -1;
-        // The files as the kill left them (no copy: this is what the next start reads).
-        const QStringList lessons =
-            QDir(dataDir() + QStringLiteral("/lessons")).entryList({QStringLiteral("*.qvlesson")}, QDir::Files, QDir::Name);
-        ASSERT_FALSE(lessons.isEmpty());
+        // The files as the kill left them, copied so the reading leaves them as they are.
+        const QString from = LessonShelf::last(dataDir() + QStringLiteral("/lessons"), QString());
+        ASSERT_FALSE(from.isEmpty());
         QTemporaryDir copy;
-        const QString from = dataDir() + QStringLiteral("/lessons/") + lessons.last();
         const QString to = copy.filePath(QStringLiteral("c.qvlesson"));
         QFile::copy(from, to);
         QFile::copy(from + QStringLiteral("-wal"), to + QStringLiteral("-wal"));
