@@ -90,6 +90,7 @@ protected:
 
 class LessonE2E : public LessonE2EBase, public ::testing::WithParamInterface<bool> {};
 using LessonKillE2E = LessonE2EBase;
+using BoardPagesE2E = LessonE2EBase;
 
 } // namespace
 
@@ -191,6 +192,30 @@ TEST_F(LessonKillE2E, AKillWhileWritingLeavesALessonThatReadsBack)
     ASSERT_TRUE(waitFor([&](const QImage &s) { return offerShown(s); }, 10000));
     key("r", {"Control_L"});
     EXPECT_TRUE(waitFor([&](const QImage &s) { return inkAlong(s, 200) > 100; }));
+}
+
+// The board's own page keys, struck on the overlay: Ctrl+N, [ and ]; none of them goes
+// to the slide show, and each page shows its own ink.
+TEST_F(BoardPagesE2E, TheBoardsPageKeysGoBetweenItsPages)
+{
+    start();
+    chooseFromMenu(700, 500, std::vector<const char *>{"白板"});
+    ASSERT_TRUE(waitFor([](const QImage &s) { return s.pixel(700, 600) == qRgb(255, 255, 255); }));
+    drag(100, 200, 300, 200);
+    ASSERT_TRUE(waitFor([&](const QImage &s) { return inkAlong(s, 200, kBoardInk) > 100; }));
+    key("n", {"Control_L"});
+    ASSERT_TRUE(waitFor([&](const QImage &s) { return inkAlong(s, 200, kBoardInk) == 0; })) << "Ctrl+N made no new page";
+    drag(100, 300, 300, 300);
+    ASSERT_TRUE(waitFor([&](const QImage &s) { return inkAlong(s, 300, kBoardInk) > 100; }));
+    key("bracketleft");
+    ASSERT_TRUE(waitFor([&](const QImage &s) {
+        return inkAlong(s, 200, kBoardInk) > 100 && inkAlong(s, 300, kBoardInk) == 0;
+    })) << "[ did not go back to the first board page";
+    key("bracketright");
+    ASSERT_TRUE(waitFor([&](const QImage &s) {
+        return inkAlong(s, 300, kBoardInk) > 100 && inkAlong(s, 200, kBoardInk) == 0;
+    })) << "] did not go on to the second board page";
+    EXPECT_NE(overlayWindow(), 0ul) << "a board page key stepped the overlay aside";
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterEnding, LessonE2E, ::testing::Values(true, false),
