@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
@@ -91,6 +93,7 @@ protected:
 class LessonE2E : public LessonE2EBase, public ::testing::WithParamInterface<bool> {};
 using LessonKillE2E = LessonE2EBase;
 using BoardPagesE2E = LessonE2EBase;
+using ExportE2E = LessonE2EBase;
 
 } // namespace
 
@@ -216,6 +219,45 @@ TEST_F(BoardPagesE2E, TheBoardsPageKeysGoBetweenItsPages)
         return inkAlong(s, 300, kBoardInk) > 100 && inkAlong(s, 200, kBoardInk) == 0;
     })) << "] did not go on to the second board page";
     EXPECT_NE(overlayWindow(), 0ul) << "a board page key stepped the overlay aside";
+}
+
+// Ctrl+E opens the real save dialog in ~/文档 with the lesson's date as the name; taking
+// it as proposed writes the PDF there, and the pictures beside it.
+TEST_F(ExportE2E, CtrlEProposesTheDocumentsFolderAndWritesThePdfThere)
+{
+    const QString home = dataDir() + QStringLiteral("/../home");
+    const QString documents = home + QStringLiteral("/文档");
+    QDir().mkpath(documents);
+    extraEnv.push_back("HOME=" + QDir(home).absolutePath().toStdString());
+    start();
+    drag(100, 200, 300, 200);
+    ASSERT_TRUE(waitFor([&](const QImage &s) { return inkAlong(s, 200) > 100; }));
+    const QImage before = screen();
+    key("e", {"Control_L"});
+    // The dialog covers the middle of the screen.
+    ASSERT_TRUE(waitFor([&](const QImage &s) {
+        return countNear(s, QRect(width() / 2 - 50, height() / 2 - 50, 100, 100), before.pixel(width() / 2, height() / 2),
+                         30) < 5000;
+    })) << "no save dialog";
+    // Its name field holds the proposed name with the keyboard: Return takes it.
+    QStringList written;
+    for (int tries = 0; tries < 5 && written.isEmpty(); ++tries) {
+        key("Return");
+        for (int waited = 0; waited < 4000 && written.isEmpty(); waited += 50) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            written = QDir(documents).entryList({QStringLiteral("* 课堂.pdf")}, QDir::Files);
+        }
+    }
+    ASSERT_EQ(written.size(), 1) << "no PDF in ~/文档: " << QDir(documents).entryList().join(' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d{4} 课堂\\.pdf$")).match(written.front()).hasMatch())
+        << written.front().toStdString();
+    const QString pictures = documents + QLatin1Char('/') + QFileInfo(written.front()).completeBaseName();
+    for (int waited = 0; waited < 10000 && !QFileInfo::exists(pictures + QStringLiteral("/01.png")); waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const QImage page(pictures + QStringLiteral("/01.png"));
+    ASSERT_FALSE(page.isNull()) << "no picture of the page";
+    EXPECT_GT(countNear(page, QRect(100, 197, 200, 7), kInk, 40), 100) << "the picture lacks the stroke";
+    EXPECT_TRUE(running());
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterEnding, LessonE2E, ::testing::Values(true, false),
