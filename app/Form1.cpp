@@ -4,7 +4,9 @@
 #include "platform/DevicePixels.h"
 #include "platform/MouseInput.h"
 
+#include "LessonOffer.h"
 #include "capture/PanelHandles.h"
+#include "lesson/LessonSession.h"
 #include "capture/PicturePanel.h"
 #include "NoticeLine.h"
 #include "classroom/ListReader.h"
@@ -112,6 +114,9 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
         if (!image.isDetached())
             image = copyToLargePages(image);
         warmUpDrawing();
+        // The lesson's file is opened after the first frame, so the start never waits
+        // for the disk.
+        QTimer::singleShot(0, this, [this] { startLesson(); });
     });
     RasterCanvas &canvas = m_scene->canvas();
     canvas.onDamage = [this](const QRect &r) { update(r); };
@@ -320,6 +325,8 @@ void TForm1::FormDestroy()
     m_gesture = nullptr;
     CurrentShape = nullptr;
     EditBox = nullptr;
+    // The lesson's last changes are written before its pages go.
+    m_lesson.reset();
     m_scene.reset();
     Application::setExceptionReporter(nullptr);
     // Picture panels are child widgets and go with the window.
@@ -444,6 +451,11 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState, int x, int y)
 void TForm1::pressWith(int toolCode, int x, int y)
 {
     finishOpenGesture();
+    // Drawing, by pointer or touch, answers the offer of the last lesson: no.
+    if (m_lessonOffer && !m_lessonOffer->isHidden()) {
+        m_lessonOffer->hide();
+        m_lesson->declineOffer();
+    }
     LastX = x;
     LastY = y;
     const auto tool = m_tools.find(toolCode);

@@ -38,6 +38,8 @@ class Scene;
 class NoticeLine;
 class ListReader;
 class CoverWatch;
+class LessonOffer;
+class LessonSession;
 
 class TForm1 : public QWidget, public ClassroomHost, public CaptureHost, public GestureState {
     Q_OBJECT
@@ -156,6 +158,19 @@ public:
     void N25Click(); // the help page
     void N26Click(); // about
     void N1Click();  // exit
+    // Board pages: a new page after the one on screen, the previous and the next one.
+    void NewBoardPageClick();
+    void PrevBoardPageClick();
+    void NextBoardPageClick();
+    // The lesson as a PDF and a folder of pictures, where the save dialog says.
+    void ExportLessonClick();
+
+    // ---- the lesson (app/Lesson.cpp) ----
+    // Starts keeping the lesson in the data folder (the program does it after the first
+    // paint; nothing is kept without a data folder) and looks for the last one.
+    void startLesson();
+    LessonSession *lesson() const { return m_lesson.get(); }
+    LessonOffer *lessonOffer() const { return m_lessonOffer; }
 
     // ---- the slide show beneath (app/SlideShow.cpp) ----
     void PrevPageClick(); // the slide show's previous page
@@ -242,6 +257,11 @@ private:
     void toolLeft(int before);
 
     std::unique_ptr<Scene> m_scene;
+    std::unique_ptr<LessonSession> m_lesson;
+    LessonOffer *m_lessonOffer = nullptr;
+    QString m_exportPdf, m_exportPictures; // where the export under way writes
+    // The notice of the board page on screen ("白板 第 2/3 页").
+    void sayBoardPage();
     QPointer<QScreen> m_screen;
     QString m_screenKey;
     QMetaObject::Connection m_screenWatch;

@@ -172,6 +172,11 @@ const MenuEntry kMenuTable[] = {
     {"Curtain", "幕布", 1, 5, 11, "K", &TForm1::CurtainClick, MenuCheckable | MenuOwnsCheck},
     {"Magnifier", "放大镜", 1, 5, 12, "Z", &TForm1::MagnifierClick, MenuCheckable | MenuOwnsCheck},
     {"InkToShape", "图形识别", 1, 5, 13, "", &TForm1::InkToShapeClick, MenuCheckable | MenuOwnsCheck},
+    {"N37", "-", 1, 0, -1, "", nullptr},
+    {"NewBoardPage", "新页", 1, 5, 15, "Ctrl+N", &TForm1::NewBoardPageClick},
+    {"PrevBoardPage", "上一板页", 1, 5, 16, "[", &TForm1::PrevBoardPageClick},
+    {"NextBoardPage", "下一板页", 1, 5, 17, "]", &TForm1::NextBoardPageClick},
+    {"ExportLesson", "导出课堂…", 1, 5, 18, "Ctrl+E", &TForm1::ExportLessonClick},
     {"N21", "-", 0, 0, -1, "", nullptr},
     {"N1", "退出", 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
 };

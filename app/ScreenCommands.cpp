@@ -79,8 +79,20 @@ void TForm1::N4Click()
     }
 }
 
-void TForm1::N15Click() { showBoard(*this, clWhite, clBlack); }
-void TForm1::N20Click() { showBoard(*this, clBlack, clWhite); }
+void TForm1::N15Click()
+{
+    showBoard(*this, clWhite, clBlack);
+    // A board of several pages says which one shows.
+    if (m_scene->boardPageCount() > 1)
+        sayBoardPage();
+}
+
+void TForm1::N20Click()
+{
+    showBoard(*this, clBlack, clWhite);
+    if (m_scene->boardPageCount() > 1)
+        sayBoardPage();
+}
 
 void TForm1::N12Click()
 {

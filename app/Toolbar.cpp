@@ -28,6 +28,10 @@ const ToolbarEntry kToolbarTable[] = {
     {"Redo", "重做", ToolbarIcon::Redo, "Redo"},
     {"WhiteBoard", "白板", ToolbarIcon::WhiteBoard, "N15"},
     {"BlackBoard", "黑板", ToolbarIcon::BlackBoard, "N20"},
+    {"NewBoardPage", "新页", ToolbarIcon::NewBoardPage, "NewBoardPage"},
+    {"ExportLesson", "导出课堂", ToolbarIcon::ExportLesson, "ExportLesson"},
+    {"PrevBoardPage", "上一板页", ToolbarIcon::PrevBoardPage, "PrevBoardPage"},
+    {"NextBoardPage", "下一板页", ToolbarIcon::NextBoardPage, "NextBoardPage"},
     {"Clear", "清除屏幕", ToolbarIcon::Clear, "N4"},
     {"Capture", "采集/放大", ToolbarIcon::Capture, "N34"},
     {"PrevPage", "上一页", ToolbarIcon::PrevPage, "PrevPage"},
@@ -142,6 +146,10 @@ void drawToolbarIcon(QPainter &p, const QRectF &r, ToolbarIcon icon, QRgb colour
     case ToolbarIcon::Menu: art = "menu"; break;
     case ToolbarIcon::Exit: art = "exit"; break;
     case ToolbarIcon::Collapse: art = "collapse"; break;
+    case ToolbarIcon::NewBoardPage: art = "board-page-new"; break;
+    case ToolbarIcon::PrevBoardPage: art = "board-page-previous"; break;
+    case ToolbarIcon::NextBoardPage: art = "board-page-next"; break;
+    case ToolbarIcon::ExportLesson: art = "export-lesson"; break;
     case ToolbarIcon::Swatch: {
         // A swatch is the pen colour itself, not a picture: a disc of that colour.
         p.save();

@@ -15,7 +15,7 @@
 
 enum class ToolbarIcon {
     Pen, Swatch, Palette, Width, Eraser, Highlighter, Undo, Redo, WhiteBoard, BlackBoard, Clear, Capture, PrevPage,
-    NextPage, RollCall, Timer, DesktopMode, Menu, Exit, Collapse,
+    NextPage, RollCall, Timer, DesktopMode, Menu, Exit, Collapse, NewBoardPage, PrevBoardPage, NextBoardPage, ExportLesson,
 };
 
 // One row per button, in the order shown (two columns, row by row).

@@ -61,6 +61,16 @@ bool PointerAid::eventFilter(QObject *watched, QEvent *event)
             grow(steps);
         return true; // the wheel belongs to the aid while it is on
     }
+    case QEvent::ShortcutOverride: {
+        // The aid's own keys are its own while it is on, even where the menu gives them
+        // to a command ([ and ] turn a board's pages otherwise).
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape || isGrowKey(key) || isShrinkKey(key)) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Escape) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-void setItemsShown(const UnitLink &ring, bool shown)
+void forEachItemShown(const UnitLink &ring, bool shown)
 {
     for (const sUnit *n = ring.Head; n; n = n->Next == ring.Head ? nullptr : n->Next)
         n->Shape->SetShown(shown);
@@ -267,17 +267,122 @@ void Scene::showPage(Page *page)
         n->Shape->SetShown(true);
     invalidate();
     Repaint();
+    changed(*m_page);
 }
 
 void Scene::openBoard(TColor surface)
 {
-    std::unique_ptr<Page> &board = surface == clBlack ? m_black : m_white;
-    if (!board) {
-        board = std::make_unique<Page>();
-        board->board = true;
-        board->fill = surface;
+    std::vector<std::unique_ptr<Page>> &board = boardOf(surface);
+    if (board.empty()) {
+        board.push_back(std::make_unique<Page>());
+        board.back()->board = true;
+        board.back()->fill = surface;
     }
-    showPage(board.get());
+    std::size_t &at = surface == clBlack ? m_blackAt : m_whiteAt;
+    at = std::min(at, board.size() - 1);
+    showPage(board[at].get());
+}
+
+int Scene::boardPageCount() const
+{
+    if (!m_page->board)
+        return 0;
+    return int((m_page->fill == clBlack ? m_black : m_white).size());
+}
+
+bool Scene::newBoardPage()
+{
+    if (!m_page->board)
+        return false;
+    std::vector<std::unique_ptr<Page>> &board = boardOf(m_page->fill);
+    std::size_t &at = m_page->fill == clBlack ? m_blackAt : m_whiteAt;
+    auto page = std::make_unique<Page>();
+    page->board = true;
+    page->fill = m_page->fill;
+    Page *shown = page.get();
+    board.insert(board.begin() + std::ptrdiff_t(at + 1), std::move(page));
+    at = at + 1;
+    // The pages after the new one move up a place.
+    for (std::size_t i = at + 1; i < board.size(); ++i) {
+        board[i]->boardIndex = int(i);
+        changed(*board[i]);
+    }
+    shown->boardIndex = int(at);
+    showPage(shown);
+    return true;
+}
+
+bool Scene::turnBoardPage(int delta)
+{
+    if (!m_page->board)
+        return false;
+    std::vector<std::unique_ptr<Page>> &board = boardOf(m_page->fill);
+    std::size_t &at = m_page->fill == clBlack ? m_blackAt : m_whiteAt;
+    const long to = long(at) + delta;
+    if (to < 0 || to >= long(board.size()))
+        return false;
+    at = std::size_t(to);
+    showPage(board[at].get());
+    return true;
+}
+
+void Scene::restorePages(std::vector<std::unique_ptr<Page>> restored)
+{
+    const auto empty = [](const Page &p) { return p.ring->Count() == 0 && p.undo.empty() && p.redo.empty(); };
+    std::vector<std::unique_ptr<Page>> slides;
+    for (std::unique_ptr<Page> &p : restored) {
+        if (!p->board) {
+            slides.push_back(std::move(p));
+            continue;
+        }
+        std::vector<std::unique_ptr<Page>> &board = boardOf(p->fill);
+        // A board that holds nothing yet (at most its first empty page) is replaced.
+        if (board.size() == 1 && empty(*board.front()) && board.front().get() != m_page)
+            board.clear();
+        if (board.size() == 1 && empty(*board.front()) && board.front().get() == m_page && p->boardIndex == 0) {
+            // The empty page on screen takes the first restored page's place.
+            std::swap(board.front()->undo, p->undo);
+            for (Unit *u : p->ring->TakeAll())
+                board.front()->ring->Add(u);
+            for (const QPointer<QWidget> &w : p->parked)
+                board.front()->parked.push_back(w);
+            p->parked.clear();
+            continue;
+        }
+        p->boardIndex = int(board.size());
+        board.push_back(std::move(p));
+    }
+    for (std::vector<std::unique_ptr<Page>> *board : {&m_white, &m_black})
+        for (std::size_t i = 0; i < board->size(); ++i)
+            (*board)[i]->boardIndex = int(i);
+    // The slide on screen takes its restored page back at once, if its own holds nothing.
+    if (empty(*m_desktop))
+        for (auto it = slides.begin(); it != slides.end(); ++it)
+            if (sameSlide((*it)->signature, m_desktop->signature)) {
+                std::unique_ptr<Page> page = std::move(*it);
+                slides.erase(it);
+                page->signature = m_desktop->signature;
+                const bool onScreen = m_page == m_desktop.get();
+                m_desktop = std::move(page);
+                if (onScreen) {
+                    m_page = m_desktop.get();
+                    m_state.Shapes = m_page->ring.get();
+                    forEachItemShown(*m_page->ring, true);
+                    unparkPanels(*m_page);
+                }
+                break;
+            }
+    for (std::unique_ptr<Page> &p : slides)
+        if (m_slides.size() + 1 < kSlideLimit)
+            m_slides.push_back(std::move(p));
+        else
+            dropSlide(std::move(p));
+    forEachItemShown(*m_page->ring, true);
+    unparkPanels(*m_page);
+    for (const Page *p : pages())
+        changed(*p);
+    invalidate();
+    Repaint();
 }
 
 void Scene::showDesktop()
@@ -287,8 +392,9 @@ void Scene::showDesktop()
 
 void Scene::reset()
 {
-    m_white.reset();
-    m_black.reset();
+    m_white.clear();
+    m_black.clear();
+    m_whiteAt = m_blackAt = 0;
     m_screenPages.clear();
     while (!m_slides.empty()) {
         dropSlide(std::move(m_slides.front()));
@@ -301,8 +407,11 @@ void Scene::reset()
     m_state.CurrentShape = nullptr;
     PreviewRect = QRect();
     PreviewStrip = QImage();
+    if (m_observer)
+        m_observer->pagesCleared();
     invalidate();
     Repaint();
+    changed(*m_page);
 }
 
 // ---- screens ----
@@ -347,6 +456,7 @@ void Scene::switchDesktop(const QString &fromKey, const QString &toKey, const QI
     m_canvas.takeDamage();
     invalidate();
     Repaint();
+    changed(*m_page);
 }
 
 void Scene::resnapshot(const QImage &snapshot, double sx, double sy)
@@ -375,6 +485,7 @@ void Scene::resnapshot(const QImage &snapshot, double sx, double sy)
     m_canvas.takeDamage();
     invalidate();
     Repaint();
+    changed(*m_page);
 }
 
 // ---- slides ----
@@ -382,7 +493,7 @@ void Scene::resnapshot(const QImage &snapshot, double sx, double sy)
 bool Scene::newSnapshot(const QImage &snapshot)
 {
     SlideSignature signature = slideSignature(snapshot);
-    setItemsShown(*m_page->ring, false);
+    forEachItemShown(*m_page->ring, false);
     bool kept = sameSlide(signature, m_desktop->signature);
     if (!kept) {
         parkPanels(*m_desktop);
@@ -412,9 +523,10 @@ bool Scene::newSnapshot(const QImage &snapshot)
     m_page = m_desktop.get();
     m_state.Shapes = m_page->ring.get();
     m_state.BoardMode = false;
-    setItemsShown(*m_page->ring, true);
+    forEachItemShown(*m_page->ring, true);
     invalidate();
     Repaint();
+    changed(*m_page);
     return kept;
 }
 
@@ -437,6 +549,7 @@ void Scene::commit(Step step)
         deleteItems(m_page->undo.front().removed);
         m_page->undo.pop_front();
     }
+    changed(*m_page);
 }
 
 void Scene::addItems(const std::vector<Unit *> &items)
@@ -565,6 +678,7 @@ bool Scene::undo()
     play(step, false);
     m_page->redo.push_back(std::move(step));
     Repaint();
+    changed(*m_page);
     return true;
 }
 
@@ -583,15 +697,16 @@ bool Scene::redo()
     play(step, true);
     m_page->undo.push_back(std::move(step));
     Repaint();
+    changed(*m_page);
     return true;
 }
 
 std::vector<const Page *> Scene::pages() const
 {
     std::vector<const Page *> out{m_desktop.get()};
-    for (const Page *p : {m_white.get(), m_black.get()})
-        if (p)
-            out.push_back(p);
+    for (const auto *board : {&m_white, &m_black})
+        for (const auto &p : *board)
+            out.push_back(p.get());
     for (const auto &kept : m_screenPages)
         out.push_back(kept.second.get());
     for (const auto &slide : m_slides)

@@ -58,9 +58,28 @@ struct Page {
     // Picture panels of a slide not on screen, hidden until the slide comes back.
     std::vector<QPointer<QWidget>> parked;
 
+    // Tells pages apart for as long as the program runs (the lesson journal's key).
+    const std::uint64_t serial = ++s_lastSerial;
+    // A board page: its place among the pages of its board, counted from 0.
+    int boardIndex = 0;
+
     // Items held by the history, out of the ring.
     int heldItems() const;
     void dropRedo();
+
+private:
+    static inline std::uint64_t s_lastSerial = 0;
+};
+
+// Told of every change of a page, after it: a step joined its history or was undone or
+// redone, the page came on screen, got a new snapshot or a new place among its board's
+// pages. The lesson journal listens, so no tool needs to know about it.
+class SceneObserver {
+public:
+    virtual ~SceneObserver() = default;
+    virtual void pageChanged(const Page &page) = 0;
+    // Every page went (a fresh start).
+    virtual void pagesCleared() = 0;
 };
 
 class Scene {
@@ -112,8 +131,16 @@ public:
     Page &page() { return *m_page; }
     Page &desktopPage() { return *m_desktop; }
     bool onBoard() const { return m_page->board; }
-    // Shows the white or black board page (its own items), repainted.
+    // Shows the white or black board's current page (its own items), repainted.
     void openBoard(TColor surface);
+    // On a board: a new empty page right after the one on screen, shown.
+    bool newBoardPage();
+    // On a board: the page `delta` places away, if there is one, shown.
+    bool turnBoardPage(int delta);
+    // The board on screen: its page shown, counted from 1, and how many it has (0, 0 off
+    // a board).
+    int boardPageNumber() const { return m_page->board ? m_page->boardIndex + 1 : 0; }
+    int boardPageCount() const;
     // Back to the desktop page, repainted with its items.
     void showDesktop();
     // A new desktop snapshot (after a page turn or a return from the desktop). A board
@@ -126,6 +153,17 @@ public:
     // Desktop pages kept, the one on screen included.
     int keptSlides() const { return int(m_slides.size()) + 1; }
     static constexpr std::size_t kSlideLimit = 200;
+
+    // The desktop snapshot of the page on screen (a board covers it without replacing it).
+    const QImage &background() const { return m_state.Background; }
+    // Every page kept, the desktop page on screen first.
+    std::vector<const Page *> allPages() const { return pages(); }
+    void setObserver(SceneObserver *observer) { m_observer = observer; }
+    // Pages brought back from an earlier run join the kept ones: a slide's page comes
+    // back when its slide is seen again (now, if it is on screen and its page holds
+    // nothing yet); board pages follow the board's pages, replacing a board that holds
+    // nothing.
+    void restorePages(std::vector<std::unique_ptr<Page>> pages);
 
     // Every page, item and step goes; a new empty desktop page on the same snapshot is
     // shown (a fresh start without a new window).
@@ -176,6 +214,12 @@ private:
     void showPage(Page *page);
     void commit(Step step);
     void play(Step &step, bool forward);
+    void changed(const Page &page)
+    {
+        if (m_observer)
+            m_observer->pageChanged(page);
+    }
+    std::vector<std::unique_ptr<Page>> &boardOf(TColor surface) { return surface == clBlack ? m_black : m_white; }
 
     SceneState &m_state;
     std::uint64_t m_stepsRecorded = 0;
@@ -184,7 +228,10 @@ private:
     std::unique_ptr<Page> m_desktop;
     // Desktop pages not on screen, the most recently shown first.
     std::list<std::unique_ptr<Page>> m_slides;
-    std::unique_ptr<Page> m_white, m_black;
+    // Each board's pages in order; a board is made with its first page when first opened.
+    std::vector<std::unique_ptr<Page>> m_white, m_black;
+    std::size_t m_whiteAt = 0, m_blackAt = 0; // the page each board shows
+    SceneObserver *m_observer = nullptr;
     std::map<QString, std::unique_ptr<Page>> m_screenPages;
     Page *m_page = nullptr;
     // The drag in progress: the page on screen without the dragged item, and where the

@@ -6,6 +6,8 @@
 
 #include <QPoint>
 #include <QRect>
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 class Unit {
@@ -13,7 +15,11 @@ public:
     Unit() { ++Live; }
     virtual ~Unit() { --Live; }
     // How many shapes exist right now; long-running checks watch it for leaks.
-    static inline int Live = 0;
+    // Atomic: the lesson export makes items on a thread of its own.
+    static inline std::atomic<int> Live{0};
+    // Tells items apart for as long as the program runs, even after one is freed and
+    // another made at its address: the lesson journal keys its rows by it.
+    const std::uint64_t Serial = ++s_lastSerial;
     Unit(const Unit &) = delete;
     Unit &operator=(const Unit &) = delete;
 
@@ -42,6 +48,9 @@ public:
     // Called when the item joins or leaves the page on screen, for items that own a
     // child widget (a text box) which must come and go with them.
     virtual void SetShown(bool) {}
+
+private:
+    static inline std::atomic<std::uint64_t> s_lastSerial{0};
 
 protected:
     // Draws body with the shape's own pen, leaving the canvas pen as it was.

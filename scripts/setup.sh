@@ -28,6 +28,8 @@ packages=(
   qt6-wayland dbus-user-session
   sway swaybg xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
   grim wtype libwayland-dev
+  # the lesson journal (SQLite through QtSql) and reading its PDF export back
+  libqt6sql6-sqlite poppler-utils
 )
 
 as_root() {

@@ -186,9 +186,23 @@ bool UnitText::HitTest(int x, int y) const
 
 UnitText::Placement UnitText::placement() const
 {
-    const int left = std::min(X1, X2), top = std::min(Y1, Y2);
-    const int width = std::abs(X2 - X1), height = std::abs(Y2 - Y1);
+    return placementFor(X1, Y1, X2, Y2);
+}
+
+UnitText::Placement UnitText::placementFor(int x1, int y1, int x2, int y2)
+{
+    const int left = std::min(x1, x2), top = std::min(y1, y2);
+    const int width = std::abs(x2 - x1), height = std::abs(y2 - y1);
     return {left, top, width, height / 2};
+}
+
+int UnitText::boxHeight(int fontPoints)
+{
+    QFont font(QStringLiteral("黑体"));
+    TFont size;
+    size.Size = fontPoints;
+    font.setPixelSize(std::max(1, size.PixelHeight()));
+    return QFontMetrics(font).height() + 6;
 }
 
 void UnitText::Draw(Canvas &)
@@ -204,8 +218,7 @@ void UnitText::Draw(Canvas &)
         if (Box->font() != font)
             Box->setFont(font);
         // A flat single-line box keeps its height fitted to its font.
-        const int height = QFontMetrics(font).height() + 6;
-        Box->setGeometry(p.left, p.top, p.width, height);
+        Box->setGeometry(p.left, p.top, p.width, boxHeight(p.fontPoints));
     }
     if (Armed)
         *Armed = true;

@@ -67,6 +67,9 @@ public:
         int left, top, width, fontPoints;
     };
     Placement placement() const;
+    static Placement placementFor(int x1, int y1, int x2, int y2);
+    // The box's height for a font of that many points: one line and its margins.
+    static int boxHeight(int fontPoints);
 };
 
 class Unitpoint : public Unit {

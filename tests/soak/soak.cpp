@@ -196,7 +196,7 @@ private:
         EXPECT_EQ(panelWidgets(), panels);
         EXPECT_LE(panels, captures);
         EXPECT_EQ(QDir(captureDir.path()).entryList(QDir::Files).size(), 0);
-        peakShapes = std::max(peakShapes, Unit::Live);
+        peakShapes = std::max(peakShapes, Unit::Live.load());
         peakNodes = std::max(peakNodes, sUnit::Live);
         peakTextBoxes = std::max(peakTextBoxes, textBoxes());
     }

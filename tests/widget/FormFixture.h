@@ -28,6 +28,7 @@ public:
     QStringList messages;                           // showMessage texts
     QStringList errorBoxes;                         // "caption: text"
     QStringList filters;                            // "filter|defaultExt" asked
+    QStringList proposedSaveNames;                  // the name each save dialog started with
     int pagePrompts = 0;
     std::function<void()> onMessage;                // runs inside showMessage
     // Answers to the absence dialog: the marks to confirm, or nullopt to cancel.
@@ -72,6 +73,7 @@ public:
     bool saveFile(const QString &filter, const QString &ext, QString &name) override
     {
         filters << filter + QLatin1Char('|') + ext;
+        proposedSaveNames << name;
         if (saveNames.empty() || saveNames.front().isEmpty()) {
             if (!saveNames.empty())
                 saveNames.pop_front();

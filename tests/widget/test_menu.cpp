@@ -88,6 +88,11 @@ const Item kExpected[] = {
     {1, "Curtain", "幕布", 5, 11, "K", false},
     {1, "Magnifier", "放大镜", 5, 12, "Z", false},
     {1, "InkToShape", "图形识别", 5, 13, "", false},
+    {1, "N37", "-", 0, 0, "", false},
+    {1, "NewBoardPage", "新页", 5, 15, "Ctrl+N", false},
+    {1, "PrevBoardPage", "上一板页", 5, 16, "[", false},
+    {1, "NextBoardPage", "下一板页", 5, 17, "]", false},
+    {1, "ExportLesson", "导出课堂…", 5, 18, "Ctrl+E", false},
     {0, "N21", "-", 0, 0, "", false},
     {0, "N1", "退出", 2, 6, "Ctrl+X", false},
 };

@@ -106,6 +106,22 @@ const ButtonCase kButtons[] = {
      [](TForm1 &f) { return f.Shapes->Count() == 1; }},
     {"WhiteBoard", nullptr, [](TForm1 &f) { return f.BoardMode && f.scene().page().fill == clWhite; }},
     {"BlackBoard", nullptr, [](TForm1 &f) { return f.BoardMode && f.scene().page().fill == clBlack; }},
+    {"NewBoardPage", [](TForm1 &f, ScriptedDialogs &) { f.N15Click(); },
+     [](TForm1 &f) { return f.scene().boardPageCount() == 2 && f.scene().boardPageNumber() == 2; }},
+    {"ExportLesson", nullptr, [](TForm1 &f) { return !f.lastNotice().isEmpty(); }},
+    {"PrevBoardPage",
+     [](TForm1 &f, ScriptedDialogs &) {
+         f.N15Click();
+         f.NewBoardPageClick();
+     },
+     [](TForm1 &f) { return f.scene().boardPageNumber() == 1; }},
+    {"NextBoardPage",
+     [](TForm1 &f, ScriptedDialogs &) {
+         f.N15Click();
+         f.NewBoardPageClick();
+         f.PrevBoardPageClick();
+     },
+     [](TForm1 &f) { return f.scene().boardPageNumber() == 2; }},
     {"Clear", [](TForm1 &f, ScriptedDialogs &) { stroke(f); },
      [](TForm1 &f) { return f.Shapes->Count() == 0 && f.scene().canUndo(); }},
     {"Capture", nullptr, [](TForm1 &f) { return f.Tool == ToolCapture; }},
