@@ -69,11 +69,14 @@ foreach(layer ${QUORVEL_LAYERS})
 endforeach()
 
 # Every top-level folder with sources is a layer or named as none. Folders git ignores
-# (build trees, unpacked copies) are no part of the sources.
+# (build trees, unpacked copies) are no part of the sources, nor is a build tree where
+# there is no git to ask (a package build's obj-* folder inside an unpacked copy): one
+# holds CMakeFiles/ from the first moment of its configure, CMakeCache.txt after it.
 find_program(GIT_PROGRAM git)
 file(GLOB tops LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/*")
 foreach(top ${tops})
   if(NOT IS_DIRECTORY "${ROOT}/${top}" OR top MATCHES "^\\." OR EXISTS "${ROOT}/${top}/CMakeCache.txt"
+     OR IS_DIRECTORY "${ROOT}/${top}/CMakeFiles"
      OR top IN_LIST QUORVEL_LAYERS OR top IN_LIST QUORVEL_NOT_LAYERS)
     continue()
   endif()
