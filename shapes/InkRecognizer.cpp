@@ -119,9 +119,14 @@ bool tryArrow(const std::vector<QPointF> &p, const RecognizerLimits &limits, Rec
     double far = 0;
     for (const QPointF &q : p)
         far = std::max(far, dist(p.front(), q));
+    const double slack = std::max(4.0, 0.02 * far);
     size_t tip = 0;
-    while (tip + 1 < p.size() && dist(p.front(), p[tip]) < far - std::max(4.0, 0.02 * far))
+    while (tip + 1 < p.size() && dist(p.front(), p[tip]) < far - slack)
         ++tip;
+    // Then on to the farthest point of that stretch, until the stroke turns back.
+    for (size_t i = tip + 1; i < p.size() && dist(p.front(), p[i]) >= dist(p.front(), p[tip]) - slack; ++i)
+        if (dist(p.front(), p[i]) > dist(p.front(), p[tip]))
+            tip = i;
     far = dist(p.front(), p[tip]);
     if (far < limits.minShapeSize || tip < 4 || tip + 4 >= p.size())
         return false;

@@ -4,6 +4,9 @@
 // by the ring and the page's history together.
 // Leaks are caught by the leak checker when the window is destroyed.
 #include "app/Form1.h"
+#include "app/HelpPage.h"
+#include "classroom/ClassTimer.h"
+#include "classroom/PresentationAids.h"
 #include "app/MenuTable.h"
 #include "app/NoticeLine.h"
 #include "app/Toolbar.h"
@@ -282,6 +285,15 @@ void freshLesson(Session &s)
         delete p.data();
     form.Panels.clear();
     qDeleteAll(form.findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly));
+    // The timer, the help page and the presentation aids go, and ink to shape is off.
+    qDeleteAll(form.findChildren<ClassTimer *>(QString(), Qt::FindDirectChildrenOnly));
+    qDeleteAll(form.findChildren<HelpPage *>(QString(), Qt::FindDirectChildrenOnly));
+    qDeleteAll(form.findChildren<PointerAid *>(QString(), Qt::FindDirectChildrenOnly));
+    qDeleteAll(form.findChildren<Curtain *>(QString(), Qt::FindDirectChildrenOnly));
+    for (const char *item : {"Spotlight", "Curtain", "Magnifier"})
+        form.menuAction(item)->setChecked(false);
+    if (static_cast<PenTool *>(form.toolFor(ToolPen))->inkToShape())
+        form.InkToShapeClick();
     form.EditBox = nullptr;
     form.CurrentShape = nullptr;
     form.Tool = ToolPen;
