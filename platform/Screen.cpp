@@ -24,6 +24,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 #ifdef QUORVEL_HAVE_X11
 #include <X11/Xlib.h>
@@ -629,6 +630,10 @@ bool waylandReachable(bool askedFor)
     return ok;
 }
 
+#ifdef QUORVEL_HAVE_X11
+Display *g_probe = nullptr;
+#endif
+
 bool xReachable(QString &why)
 {
 #ifdef QUORVEL_HAVE_X11
@@ -642,7 +647,10 @@ bool xReachable(QString &why)
         why = QStringLiteral("cannot open X display %1").arg(QString::fromLocal8Bit(display));
         return false;
     }
-    XCloseDisplay(d);
+    // Kept for takeDisplayProbe(): it watches the server through the toolkit's start.
+    if (g_probe)
+        XCloseDisplay(g_probe);
+    g_probe = d;
     return true;
 #else
     why = QStringLiteral("this build has no X11 support");
@@ -663,6 +671,15 @@ void choosePlatform()
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "wayland;xcb");
     else
         qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+Display *takeDisplayProbe()
+{
+#ifdef QUORVEL_HAVE_X11
+    return std::exchange(g_probe, nullptr);
+#else
+    return nullptr;
+#endif
 }
 
 bool displayAvailable(QString &why)
