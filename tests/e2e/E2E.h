@@ -51,8 +51,10 @@ protected:
 
     // Waits until `pred(screen)` holds, up to timeoutMs; returns whether it did.
     bool waitFor(const std::function<bool(const QImage &)> &pred, int timeoutMs = 5000);
-    // Lets the program handle what was sent and repaint.
+    // Lets the program handle what was sent and repaint: waits `ms`, and then for as
+    // long as the program or the X server still has work (a busy machine).
     void settle(int ms = 250);
+    void waitUntilIdle(int timeoutMs = 10000);
 
     // Opens the menu with a right-click at (x, y) and chooses an item by walking the
     // keyboard: `path` lists, per menu level, how many items down to go from the first.
