@@ -15,7 +15,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <cerrno>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -123,6 +125,23 @@ void E2E::TearDown()
         m_dpy = nullptr;
     }
     g_tmp.reset();
+    for (const QString &dir : m_typableDirs)
+        QDir(dir).removeRecursively();
+    m_typableDirs.clear();
+}
+
+QString E2E::typableDir()
+{
+    for (int n = 0;; ++n) {
+        const QString dir = QStringLiteral("/tmp/quorvel-e2e-%1-%2").arg(getpid()).arg(n);
+        // mkdir fails on anything already there, whoever made it.
+        if (::mkdir(QFile::encodeName(dir).constData(), 0700) == 0) {
+            m_typableDirs.push_back(dir);
+            return dir;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
 }
 
 QImage E2E::desktopPicture(int w, int h)

@@ -35,6 +35,10 @@ protected:
     // covers the screen; 0 when there is none.
     unsigned long overlayWindow() const;
     QString dataDir() const { return m_dataDir; }
+    // A new empty folder of this test's own whose path the typing helper can type into
+    // a dialog (lower-case letters, digits, '-' and '/'), removed after the test. Never
+    // a fixed path: another user's or another run's folder there would be in the way.
+    QString typableDir();
     // "NAME=value" entries set in the program's environment by the next start().
     std::vector<std::string> extraEnv;
     QString stderrText() const;
@@ -78,6 +82,7 @@ protected:
     int m_pid = -1;
     QString m_dataDir;
     QString m_stderrPath;
+    std::vector<QString> m_typableDirs;
     QImage m_desktop;
 };
 
