@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sched.h>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -140,14 +141,17 @@ Outcome runWithFault(Server &server, const std::function<void(pid_t)> &fault)
     return out;
 }
 
-// One process per core that only spins, so every thread of the program (the window
-// thread setting up its connection, the grab thread) waits for a core at odd moments.
+// One process per core this test may use (`taskset` may allow fewer than the machine
+// has) that only spins, so every thread of the program (the window thread setting up
+// its connection, the grab thread) waits for a core at odd moments.
 struct BusyLoops {
     std::vector<pid_t> pids;
     BusyLoops()
     {
-        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-        for (long i = 0; i < std::max(1L, cores); ++i) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+        for (int i = 0; i < std::max(1, cores); ++i) {
             const pid_t pid = fork();
             if (pid == 0) {
                 for (volatile unsigned long n = 0;; n = n + 1) {
