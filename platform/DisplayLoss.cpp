@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -33,22 +34,21 @@ struct sigaction g_previousCrash[sizeof kGuardedSignals / sizeof kGuardedSignals
 // Only calls that are safe in a signal handler.
 bool serverClosed(int fd, int waitMs)
 {
-    const auto nowNs = [] {
+    const auto nowMs = [] {
         timespec t{};
         clock_gettime(CLOCK_MONOTONIC, &t);
-        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
     };
-    const qint64 end = nowNs() + qint64(waitMs) * 1000000;
+    const qint64 end = nowMs() + waitMs;
     for (;;) {
+        // Only the peer's hang-up is asked for: a reply left unread on the socket does
+        // not end the wait.
         pollfd p{fd, POLLRDHUP, 0};
-        if (poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))
+        const int n = poll(&p, 1, int(std::max<qint64>(0, end - nowMs())));
+        if (n == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))
             return true;
-        if (nowNs() >= end)
+        if ((n < 0 && errno != EINTR) || nowMs() >= end)
             return false;
-        // Polled in steps rather than waited on: an Xlib reply left unread on the
-        // socket would make every wait for it return at once.
-        const timespec step{0, 5000000L};
-        nanosleep(&step, nullptr);
     }
 }
 
@@ -86,6 +86,22 @@ bool serverAnswers()
     return true;
 }
 
+// Whether the X server has gone. During start-up the guarded connection's socket has
+// the last word: a new connection alone could be answered by another server that took
+// over the display's number. A dying server closes its connections one after another,
+// so the socket is given a moment when a new connection fails, or when the program is
+// ending anyway. Later only a new connection is tried.
+bool serverGone(bool ending)
+{
+    const int fd = g_watchFd.load();
+    if (fd < 0)
+        return !serverAnswers();
+    if (serverClosed(fd, 0))
+        return true;
+    const bool answers = serverAnswers();
+    return serverClosed(fd, answers && !ending ? 0 : 2000);
+}
+
 void watchMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     // The platform plugin reports a connection that broke, or that could not be made
@@ -96,8 +112,12 @@ void watchMessages(QtMsgType type, const QMessageLogContext &context, const QStr
     // A server that dies while the plugin sets itself up shows as odd warnings (a bad
     // atom, no primary output, failed screen queries) just before the plugin fails or
     // crashes; whether the server is still there tells them from ordinary warnings,
-    // which are rare enough for that look to cost nothing.
-    if (type != QtDebugMsg && type != QtInfoMsg && !serverAnswers())
+    // which are rare enough for that look to cost nothing. The plugin giving up, and
+    // the fatal message after it, end the program anyway: there the dying server is
+    // given a moment to close the guarded connection too.
+    const bool ending =
+        type == QtFatalMsg || text.startsWith(QLatin1String("Could not load the Qt platform plugin"));
+    if (type != QtDebugMsg && type != QtInfoMsg && serverGone(ending))
         displayLost();
     if (g_previousMessages)
         g_previousMessages(type, context, text);
