@@ -124,11 +124,11 @@ keep=("$dir")
 while read -r top; do
   [ -d "$top" ] && [ "$top" != "$dir" ] && keep+=("$top")
 done < <(printf '%s\n' "$@" | grep -o '/tmp/[^/[:space:]|:=]*' | sort -u)
+# Only root can make one for a desktop that must run as an ordinary user (inside a
+# user namespace the mounts would need the user mapped to root, whom sway refuses).
 private_tmp=()
-if [ "$(id -u)" -eq 0 ]; then
-  unshare --mount --propagation private true 2>/dev/null && private_tmp=(unshare --mount --propagation private --)
-elif unshare --user --map-current-user --mount --propagation private true 2>/dev/null; then
-  private_tmp=(unshare --user --map-current-user --mount --propagation private --)
+if [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2>/dev/null; then
+  private_tmp=(unshare --mount --propagation private --)
 fi
 if [ ${#private_tmp[@]} -gt 0 ]; then
   private_tmp+=(bash "$dir/session.sh" --private-tmp "$dir/private-tmp" "${keep[@]}" --)
