@@ -94,6 +94,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "quorvel: %s\n", qPrintable(why));
         return 1;
     }
+    // The server may die between that check and the end of start-up; the toolkit's
+    // own set-up does not survive that, so this connection watches for it (see
+    // DisplayLoss.h) until the window is up.
+    guardStartupAgainstDisplayLoss(takeDisplayProbe());
+    if (guardedDisplayGone())
+        displayLost();
     Application app(argc, argv);
     endOnDisplayLoss();
     startScreenGrab();
@@ -152,6 +158,7 @@ int main(int argc, char **argv)
             // A later start brings this copy back, on the screen it names if it names one.
             QObject::connect(&instance, &SingleInstance::startedAgain, &form,
                              [&form](const QStringList &args) { form.comeBack(screenNamedIn(args)); });
+            endStartupGuard();
             pthread_sigmask(SIG_UNBLOCK, &terminating, nullptr);
             return app.exec();
         } catch (const DisplayLost &) {

@@ -24,6 +24,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 #ifdef QUORVEL_HAVE_X11
 #include <X11/Xlib.h>
@@ -629,6 +630,10 @@ bool waylandReachable(bool askedFor)
     return ok;
 }
 
+#ifdef QUORVEL_HAVE_X11
+Display *g_probe = nullptr;
+#endif
+
 bool xReachable(QString &why)
 {
 #ifdef QUORVEL_HAVE_X11
@@ -647,13 +652,17 @@ bool xReachable(QString &why)
     const Visual *visual = DefaultVisual(d, DefaultScreen(d));
     const int depth = DefaultDepth(d, DefaultScreen(d));
     const bool trueColour = visual && (visual->c_class == TrueColor || visual->c_class == DirectColor) && depth >= 15;
-    XCloseDisplay(d);
     if (!trueColour) {
         why = QStringLiteral("X display %1 has %2-bit palette colour; a display of 16 or 24-bit colour is needed")
                   .arg(QString::fromLocal8Bit(display))
                   .arg(depth);
+        XCloseDisplay(d);
         return false;
     }
+    // Kept for takeDisplayProbe(): it watches the server through the toolkit's start.
+    if (g_probe)
+        XCloseDisplay(g_probe);
+    g_probe = d;
     return true;
 #else
     why = QStringLiteral("this build has no X11 support");
@@ -674,6 +683,15 @@ void choosePlatform()
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "wayland;xcb");
     else
         qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+Display *takeDisplayProbe()
+{
+#ifdef QUORVEL_HAVE_X11
+    return std::exchange(g_probe, nullptr);
+#else
+    return nullptr;
+#endif
 }
 
 bool displayAvailable(QString &why)

@@ -62,6 +62,9 @@ void choosePlatform();
 // True when the windowing system Qt will use can be reached; otherwise `why` says what
 // is wrong in one line.
 bool displayAvailable(QString &why);
+// The X connection displayAvailable() opened to check the server, handed over (null
+// when it opened none); the caller closes it.
+Display *takeDisplayProbe();
 
 // The 32x32 two-colour pen cursor whose tip is the top-left pixel (hot spot 0, 0),
 // drawn with devicePixelRatio device pixels per pixel.

@@ -9,8 +9,10 @@ Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset +extension XTEST
 xpid=$!
 cleanup() { kill "$xpid" 2>/dev/null || true; wait "$xpid" 2>/dev/null || true; rm -f "$fdfile"; }
 trap cleanup EXIT
-for _ in $(seq 1 100); do
+# A busy machine may take a while to start it; a server that died is not waited for.
+for _ in $(seq 1 600); do
   [ -s "$fdfile" ] && break
+  kill -0 "$xpid" 2>/dev/null || break
   sleep 0.1
 done
 num=$(head -n1 "$fdfile")

@@ -15,7 +15,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <cerrno>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +31,41 @@ void sleepMs(int ms)
 }
 
 std::unique_ptr<QTemporaryDir> g_tmp;
+
+// The CPU time the process's threads have had, in nanoseconds, and whether one of them
+// is runnable (running or waiting for a core); false when the process is gone.
+bool cpuOf(long pid, qint64 &ns, bool &runnable)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList tids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (tids.isEmpty())
+        return false;
+    for (const QString &tid : tids) {
+        QFile sched(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (sched.open(QIODevice::ReadOnly))
+            ns += sched.readAll().split(' ').value(0).toLongLong();
+        QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
+        if (stat.open(QIODevice::ReadOnly)) {
+            // "pid (name) S ...": the name may hold spaces and brackets; the state
+            // follows the last ')'.
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            if (close >= 0 && close + 2 < line.size() && line[close + 2] == 'R')
+                runnable = true;
+        }
+    }
+    return true;
+}
+
+// The process at the other end of the display connection: the X server.
+long serverPid(Display *dpy)
+{
+    ucred peer{};
+    socklen_t len = sizeof peer;
+    if (getsockopt(ConnectionNumber(dpy), SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0)
+        return -1;
+    return peer.pid;
+}
 
 } // namespace
 
@@ -88,6 +126,23 @@ void E2E::TearDown()
         m_dpy = nullptr;
     }
     g_tmp.reset();
+    for (const QString &dir : m_typableDirs)
+        QDir(dir).removeRecursively();
+    m_typableDirs.clear();
+}
+
+QString E2E::typableDir()
+{
+    for (int n = 0;; ++n) {
+        const QString dir = QStringLiteral("/tmp/quorvel-e2e-%1-%2").arg(getpid()).arg(n);
+        // mkdir fails on anything already there, whoever made it.
+        if (::mkdir(QFile::encodeName(dir).constData(), 0700) == 0) {
+            m_typableDirs.push_back(dir);
+            return dir;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
 }
 
 QImage E2E::desktopPicture(int w, int h)
@@ -161,7 +216,8 @@ void E2E::start(const std::vector<std::string> &args)
     // The window is up once the program's own window is mapped over the whole screen
     // (under a window manager it may be placed elsewhere first).
     bool mapped = false;
-    for (int i = 0; i < 200 && !mapped; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!mapped && std::chrono::steady_clock::now() < deadline) {
         sleepMs(50);
         mapped = overlayWindow() != 0;
         ASSERT_TRUE(running()) << "the program ended early: " << stderrText().toStdString();
@@ -348,6 +404,30 @@ void E2E::settle(int ms)
 {
     XSync(m_dpy, False);
     sleepMs(ms);
+    waitUntilIdle();
+}
+
+void E2E::waitUntilIdle(int timeoutMs)
+{
+    // Idle is a look of 30 ms in which neither the program nor the X server got any
+    // CPU time and none of their threads waited for a core: what was sent has been
+    // handled and drawn. A busy machine makes that later, never wrong; a program that
+    // never rests (an animation) is given up on after the time-out.
+    const long pids[] = {long(m_pid), serverPid(m_dpy)};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    qint64 before = -1;
+    while (std::chrono::steady_clock::now() < deadline) {
+        qint64 ns = 0;
+        bool runnable = false;
+        for (long pid : pids)
+            if (pid > 0)
+                cpuOf(pid, ns, runnable);
+        if (ns == before && !runnable)
+            break;
+        before = runnable ? -1 : ns;
+        sleepMs(30);
+    }
+    XSync(m_dpy, False);
 }
 
 void E2E::openMenuPath(int x, int y, const std::vector<int> &path)

@@ -35,6 +35,10 @@ protected:
     // covers the screen; 0 when there is none.
     unsigned long overlayWindow() const;
     QString dataDir() const { return m_dataDir; }
+    // A new empty folder of this test's own whose path the typing helper can type into
+    // a dialog (lower-case letters, digits, '-' and '/'), removed after the test. Never
+    // a fixed path: another user's or another run's folder there would be in the way.
+    QString typableDir();
     // "NAME=value" entries set in the program's environment by the next start().
     std::vector<std::string> extraEnv;
     // A limit on the size of the files the program writes (ulimit -f), in bytes, set
@@ -54,8 +58,10 @@ protected:
 
     // Waits until `pred(screen)` holds, up to timeoutMs; returns whether it did.
     bool waitFor(const std::function<bool(const QImage &)> &pred, int timeoutMs = 5000);
-    // Lets the program handle what was sent and repaint.
+    // Lets the program handle what was sent and repaint: waits `ms`, and then for as
+    // long as the program or the X server still has work (a busy machine).
     void settle(int ms = 250);
+    void waitUntilIdle(int timeoutMs = 10000);
 
     // Opens the menu with a right-click at (x, y) and chooses an item by walking the
     // keyboard: `path` lists, per menu level, how many items down to go from the first.
@@ -79,6 +85,7 @@ protected:
     int m_pid = -1;
     QString m_dataDir;
     QString m_stderrPath;
+    std::vector<QString> m_typableDirs;
     QImage m_desktop;
 };
 

@@ -116,7 +116,7 @@ TEST_F(Features, WhiteboardClearAndSaveTheScreen)
 
     drag(100, 500, 400, 520);
     const QImage before = screen();
-    const QString target = QStringLiteral("/tmp/quorvelsave/shot.bmp");
+    const QString target = typableDir() + QStringLiteral("/shot.bmp");
     const QImage saved = saveThroughDialog(700, 300, target);
     ASSERT_FALSE(saved.isNull()) << "nothing saved";
     EXPECT_EQ(saved.size(), QSize(width(), height()));
@@ -185,9 +185,9 @@ TEST_F(Features, PlayerAndRollCallReadGbkAndUtf8Lists)
 
     chooseFromMenu(700, 500, menu::clear);
     chooseFromMenu(700, 500, menu::rollCall);
-    settle(3500);
-    const QImage called = screen();
-    EXPECT_GT(countNear(called, QRect(0, 0, 120, 60), kRed, 40), 40) << "no red name in the corner";
+    EXPECT_TRUE(waitFor([](const QImage &called) { return countNear(called, QRect(0, 0, 120, 60), kRed, 40) > 40; },
+                        15000))
+        << "no red name in the corner";
 }
 
 TEST_F(Features, TextBoxTakesTypedText)

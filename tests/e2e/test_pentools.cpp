@@ -57,7 +57,7 @@ TEST_F(PenToolsE2E, SaveWritesPngForAPngNameAndKeepsBmpAsTheDefault)
     start();
     drag(100, 300, 400, 320);
     const QImage before = screen();
-    const QString dir = QStringLiteral("/tmp/quorvelpng");
+    const QString dir = typableDir();
     const QImage saved = saveThroughDialog(700, 300, dir + QStringLiteral("/shot.png"));
     ASSERT_FALSE(saved.isNull()) << "nothing saved";
     EXPECT_EQ(formatOf(dir + QStringLiteral("/shot.png")), QStringLiteral("PNG"));
@@ -77,7 +77,6 @@ TEST_F(PenToolsE2E, SaveWritesPngForAPngNameAndKeepsBmpAsTheDefault)
     EXPECT_TRUE(formatOf(bare + QStringLiteral(".bmp")).startsWith(QStringLiteral("BMP"))); // BMP or BMP3
     const QImage bmp = decodedByImageMagick(bare + QStringLiteral(".bmp"));
     EXPECT_EQ(bmp.copy(QRect(0, 250, width(), 150)), before.copy(QRect(0, 250, width(), 150)));
-    QDir(dir).removeRecursively();
 }
 
 TEST_F(PenToolsE2E, CopiedScreenIsOnTheClipboardForOtherPrograms)
@@ -98,7 +97,8 @@ TEST_F(PenToolsE2E, CopiedScreenIsOnTheClipboardForOtherPrograms)
             QThread::msleep(100);
     }
     ASSERT_FALSE(png.isEmpty()) << "no PNG on the clipboard";
-    const QString pasted = QStringLiteral("/tmp/quorvelclip.png");
+    const QString clipDir = typableDir();
+    const QString pasted = clipDir + QStringLiteral("/pasted.png");
     {
         QFile f(pasted);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -108,8 +108,7 @@ TEST_F(PenToolsE2E, CopiedScreenIsOnTheClipboardForOtherPrograms)
     QFile::remove(pasted);
     ASSERT_EQ(clip.size(), QSize(width(), height()));
 
-    const QImage saved = saveThroughDialog(700, 300, QStringLiteral("/tmp/quorvelclip/shot.bmp"));
+    const QImage saved = saveThroughDialog(700, 300, clipDir + QStringLiteral("/shot.bmp"));
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(clip, saved.convertToFormat(QImage::Format_RGB32));
-    QDir(QStringLiteral("/tmp/quorvelclip")).removeRecursively();
 }

@@ -110,8 +110,7 @@ TEST_F(TwoScreens, TheOverlayCoversTheScreenUnderThePointerAndLeavesTheOtherLive
     EXPECT_TRUE(waitFor([&](const QImage &img) { return countNear(img, QRect(1450, 298, 200, 5), kBlue) > 300; }))
         << "the stroke is not under the pointer";
 
-    // A path the typing helper can type (no underscore).
-    const QImage saved = saveThroughDialog(1800, 500, QStringLiteral("/tmp/quorvelscreens/right.bmp"));
+    const QImage saved = saveThroughDialog(1800, 500, typableDir() + QStringLiteral("/right.bmp"));
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), kRight.size());
     EXPECT_GT(countNear(saved.convertToFormat(QImage::Format_RGB32), QRect(170, 298, 200, 5), kBlue), 300);
@@ -277,6 +276,7 @@ TEST_F(TwoScreens, EachScreenKeepsItsOwnScale)
         int thickness; // the default 3-pixel pen, in device pixels
         const char *file;
     };
+    const QString saves = typableDir();
     for (const Side &side : {Side{kRight, 300, 6, "right.bmp"}, Side{kLeft, 500, 3, "left.bmp"}}) {
         SCOPED_TRACE(side.file);
         ASSERT_TRUE(overlayOn(side.where));
@@ -294,8 +294,8 @@ TEST_F(TwoScreens, EachScreenKeepsItsOwnScale)
             EXPECT_GE(thickness, side.thickness - 1) << "at x " << x;
             EXPECT_LE(thickness, side.thickness + 1) << "at x " << x;
         }
-        const QImage saved = saveThroughDialog(side.where.x() + 1100, 700,
-                                               QStringLiteral("/tmp/quorvelscreens/") + QLatin1String(side.file));
+        const QImage saved =
+            saveThroughDialog(side.where.x() + 1100, 700, saves + QLatin1Char('/') + QLatin1String(side.file));
         ASSERT_FALSE(saved.isNull());
         EXPECT_EQ(saved.size(), side.where.size()) << "not saved at the screen's device resolution";
         EXPECT_GT(countNear(saved.convertToFormat(QImage::Format_RGB32), QRect(250, side.y - 2, 600, 5), kBlue), 600);

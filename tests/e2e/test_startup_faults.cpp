@@ -1,6 +1,8 @@
 // Start-up on an X server of the test's own that goes away, or a program that is told
 // to end, while the screen grab runs: nothing may stay behind in shared memory, and a
 // lost display ends the program in one line with status 1.
+#include "platform/DisplayLoss.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -10,14 +12,21 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sched.h>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -132,6 +141,44 @@ Outcome runWithFault(Server &server, const std::function<void(pid_t)> &fault)
     return out;
 }
 
+// One process per core this test may use (`taskset` may allow fewer than the machine
+// has) that only spins, so every thread of the program (the window thread setting up
+// its connection, the grab thread) waits for a core at odd moments.
+struct BusyLoops {
+    std::vector<pid_t> pids;
+    BusyLoops()
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+        for (int i = 0; i < std::max(1, cores); ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                for (volatile unsigned long n = 0;; n = n + 1) {
+                }
+            }
+            if (pid > 0)
+                pids.push_back(pid);
+        }
+    }
+    ~BusyLoops()
+    {
+        for (pid_t pid : pids)
+            kill(pid, SIGKILL);
+        for (pid_t pid : pids)
+            waitpid(pid, nullptr, 0);
+    }
+};
+
+bool endedInOneLostDisplayLine(const Outcome &o, const Server &server)
+{
+    // Which part notices first decides the words: the display check just after the
+    // grab started, or anything later.
+    return o.err == "quorvel: the connection to the X display was lost\n" ||
+           o.err == "quorvel: cannot open X display " + server.display + "\n" ||
+           o.err == "quorvel: no X display: cannot open X display " + server.display + "\n";
+}
+
 TEST(StartupFaults, NothingStaysInSharedMemoryAndALostDisplayEndsInOneLine)
 {
     if (system("command -v Xvfb >/dev/null 2>&1") != 0)
@@ -141,13 +188,21 @@ TEST(StartupFaults, NothingStaysInSharedMemoryAndALostDisplayEndsInOneLine)
     struct Case {
         const char *what;
         bool killServer; // otherwise SIGTERM to the program
+        bool busy;       // a busy loop on every core meanwhile
+        int rounds;
     };
+    // The server dying while the toolkit sets up its own connection is a matter of
+    // a few microseconds that a busy machine stretches: it takes many rounds there.
     const Case cases[] = {
-        {"the X server dies during the grab", true},
-        {"SIGTERM during the grab", false},
+        {"the X server dies during the grab", true, false, 3},
+        {"SIGTERM during the grab", false, false, 3},
+        {"the X server dies as the grab starts, every core busy", true, true, 30},
     };
     for (const Case &c : cases) {
-        for (int round = 0; round < 3; ++round) {
+        std::optional<BusyLoops> busy;
+        if (c.busy)
+            busy.emplace();
+        for (int round = 0; round < c.rounds; ++round) {
             SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
             Server server;
             ASSERT_TRUE(server.start("3840x2160x24"));
@@ -160,16 +215,86 @@ TEST(StartupFaults, NothingStaysInSharedMemoryAndALostDisplayEndsInOneLine)
             ASSERT_TRUE(o.ended) << o.err;
             EXPECT_EQ(o.segmentsLeft, 0);
             if (c.killServer) {
-                EXPECT_TRUE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == 1) << "status " << o.status;
-                // Which part notices first decides the words: the display check just
-                // after the grab started, or anything later.
-                const bool oneLine = o.err == "quorvel: the connection to the X display was lost\n" ||
-                                     o.err == "quorvel: cannot open X display " + server.display + "\n" ||
-                                     o.err == "quorvel: no X display: cannot open X display " + server.display + "\n";
-                EXPECT_TRUE(oneLine) << o.err;
+                EXPECT_TRUE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == 1)
+                    << "status " << o.status << (WIFSIGNALED(o.status) ? " (a signal)" : "");
+                EXPECT_TRUE(endedInOneLostDisplayLine(o, server)) << o.err;
             } else {
                 EXPECT_TRUE(WIFSIGNALED(o.status) && WTERMSIG(o.status) == SIGTERM) << "status " << o.status;
             }
+        }
+    }
+}
+
+// The start-up guard turns a crash into the lost-display line only when the server is
+// really gone; a crash with the server still there stays a crash. Both a fault the
+// kernel raises and a signal sent to the program.
+TEST(StartupFaults, TheGuardCallsACrashALostDisplayOnlyWhenTheServerIsGone)
+{
+    if (system("command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no Xvfb";
+    struct Case {
+        const char *what;
+        bool killServer;
+        bool realFault; // otherwise raise(SIGSEGV)
+    };
+    const Case cases[] = {
+        {"a fault, the server gone", true, true},
+        {"a sent SIGSEGV, the server gone", true, false},
+        {"a fault, the server there", false, true},
+        {"a sent SIGSEGV, the server there", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Server server;
+        ASSERT_TRUE(server.start("64x64x24"));
+        int ready[2], go[2], err[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(go), 0);
+        ASSERT_EQ(pipe(err), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // The crash that stays a crash leaves no core file behind.
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            dup2(err[1], 2);
+            Display *watch = XOpenDisplay(server.display.c_str());
+            if (!watch)
+                _exit(99);
+            guardStartupAgainstDisplayLoss(watch);
+            char byte = 1;
+            if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1)
+                _exit(98);
+            if (c.realFault) {
+                static volatile std::uintptr_t nowhere = 0;
+                *reinterpret_cast<volatile int *>(nowhere) = 1;
+            } else {
+                raise(SIGSEGV);
+            }
+            _exit(97);
+        }
+        close(ready[1]);
+        close(go[0]);
+        close(err[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        if (c.killServer)
+            server.stop();
+        ASSERT_EQ(write(go[1], &byte, 1), 1);
+        std::string text;
+        char buf[256];
+        for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;)
+            text.append(buf, size_t(n));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(ready[0]);
+        close(go[1]);
+        close(err[0]);
+        if (c.killServer) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+            EXPECT_EQ(text, "quorvel: the connection to the X display was lost\n");
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "status " << status;
+            EXPECT_EQ(text, "");
         }
     }
 }

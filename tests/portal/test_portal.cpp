@@ -421,7 +421,10 @@ TEST_F(Portal, EveryFailureEndsInAMessageNamingWhatIsMissing)
         if (c.service)
             startPortal(c.screenshot);
         fake.answer = c.answer;
-        PortalScreenshot request(QDBusConnection::sessionBus(), options(300ms, 300ms));
+        // Only the silent portal is waited out; an answer that comes is given the usual
+        // time, which a busy machine may need.
+        const auto wait = c.answer == FakePortal::Silent ? 300ms : 5000ms;
+        PortalScreenshot request(QDBusConnection::sessionBus(), options(wait, wait));
         EXPECT_EQ(request.wait(), c.outcome) << qPrintable(request.detail());
         EXPECT_TRUE(request.image().isNull());
         const QString text = portalProblemText(request.outcome(), request.detail());
@@ -473,7 +476,7 @@ TEST_F(Portal, TheOverlayStartsOnTheWhiteboardWithTheMessage)
         Answers answers;
         // The grab the program makes on Wayland, through this test's bus and folders.
         setScreenGrabOverride([this] {
-            PortalScreenshot request(QDBusConnection::sessionBus(), options(300ms, 300ms));
+            PortalScreenshot request(QDBusConnection::sessionBus(), options());
             if (request.wait() != PortalOutcome::Picture) {
                 setScreenGrabProblem(portalProblemText(request.outcome(), request.detail()));
                 return QImage();

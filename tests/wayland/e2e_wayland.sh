@@ -147,7 +147,52 @@ if [ "${1:-}" = "--steps" ]; then
   exit 0
 fi
 
-# ---- outside: one session per case ----
+# ---- the cases, one session each ----
+if [ "${1:-}" = "--cases" ]; then
+  work=$2
+  foreign=
+  if [ "${3:-}" = --foreign-out-png ]; then
+    # Another user's picture at the path where the wlroots portal writes its own: the
+    # desktop has a /tmp of its own, so neither may disturb the other.
+    printf 'a picture of somebody else\n' >/tmp/out.png
+    chown 65534:65534 /tmp/out.png
+    chmod 0600 /tmp/out.png
+    foreign=$(stat -c '%i %u %a %s %Y' /tmp/out.png)
+  fi
+  failed=0
+  passed=0
+  # XWayland:QT_QPA_PLATFORM:output scale. The pointer and the screen are read in the
+  # output's pixels, so at scale 2 the same steps check the picture in device pixels.
+  # With QT_QPA_PLATFORM=xcb the program runs through XWayland, whose root window shows
+  # nothing of the desktop: the snapshot must still come from the portal.
+  for case in ${CASES:-"disable::1" "disable:wayland:1" "enable::1" "disable::2" "enable:xcb:1"}; do
+    xw=${case%%:*}
+    rest=${case#*:}
+    platform=${rest%%:*}
+    scale=${rest#*:}
+    flag=(--scale "$scale")
+    [ "$xw" = enable ] && flag+=(--xwayland)
+    status=0
+    bash "$work/sway_session.sh" "${flag[@]}" --bg "$work/bg.png" \
+      bash "$work/steps.sh" --steps "$platform" "$work/quorvel" "$work/vpointer" "$work/bg.png" \
+      "$([ "$case" = "disable::1" ] && echo "$work/keysend_check")" \
+      "$([ "$case" = "disable::1" ] && echo "$work/slides")" || status=$?
+    if [ "$status" -eq 77 ]; then
+      echo "SKIPPED: sway cannot start on this machine"
+      exit 77
+    fi
+    if [ "$status" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+  done
+  if [ -n "$foreign" ] && [ "$(stat -c '%i %u %a %s %Y' /tmp/out.png 2>/dev/null)" != "$foreign" ]; then
+    echo "FAIL: another user's /tmp/out.png was changed or removed" >&2
+    failed=$((failed + 1))
+  fi
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+
+# ---- outside: set-up ----
 bin=$1
 vp=$2
 keysend=$3
@@ -161,36 +206,20 @@ cp "$vp" "$work/vpointer"
 cp "$keysend" "$work/keysend_check"
 cp "$slides" "$work/slides"
 cp "$0" "$work/steps.sh"
+cp "$here/sway_session.sh" "$work/sway_session.sh"
 convert -size 1280x800 gradient:'#3060a0-#e0c040' -fill '#20a040' -draw 'rectangle 100,100 300,250' \
   -fill '#c02020' -draw 'circle 900,500 1000,550' PNG24:"$work/bg.png"
 chmod -R a+rX "$work"
-# The wlroots portal writes a fixed file in /tmp; one left by an earlier run of the
-# test user would be in the way.
-[ "$(stat -c %U /tmp/out.png 2>/dev/null)" = quorvel-e2e ] && rm -f /tmp/out.png
-
-failed=0
-passed=0
-# XWayland:QT_QPA_PLATFORM:output scale. The pointer and the screen are read in the
-# output's pixels, so at scale 2 the same steps check the picture in device pixels.
-# With QT_QPA_PLATFORM=xcb the program runs through XWayland, whose root window shows
-# nothing of the desktop: the snapshot must still come from the portal.
-for case in ${CASES:-"disable::1" "disable:wayland:1" "enable::1" "disable::2" "enable:xcb:1"}; do
-  xw=${case%%:*}
-  rest=${case#*:}
-  platform=${rest%%:*}
-  scale=${rest#*:}
-  flag=(--scale "$scale")
-  [ "$xw" = enable ] && flag+=(--xwayland)
-  status=0
-  bash "$here/sway_session.sh" "${flag[@]}" --bg "$work/bg.png" \
-    bash "$work/steps.sh" --steps "$platform" "$work/quorvel" "$work/vpointer" "$work/bg.png" \
-    "$([ "$case" = "disable::1" ] && echo "$work/keysend_check")" \
-    "$([ "$case" = "disable::1" ] && echo "$work/slides")" || status=$?
-  if [ "$status" -eq 77 ]; then
-    echo "SKIPPED: sway cannot start on this machine"
-    exit 77
-  fi
-  if [ "$status" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
-done
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+if [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2>/dev/null; then
+  # The cases run beside another user's /tmp/out.png, in a /tmp made for this run (a
+  # mount namespace of its own, so the machine's /tmp is not touched): the test's
+  # folder and the foreign picture.
+  unshare --mount --propagation private -- \
+    bash "$work/sway_session.sh" --private-tmp "$work/host-tmp" "$work" -- \
+    bash "$work/steps.sh" --cases "$work" --foreign-out-png
+else
+  # Without a namespace the cases share the machine's /tmp. The wlroots portal writes
+  # a fixed file there; one left by an earlier run of the test user would be in the way.
+  [ "$(stat -c %U /tmp/out.png 2>/dev/null)" = quorvel-e2e ] && rm -f /tmp/out.png
+  bash "$work/steps.sh" --cases "$work"
+fi

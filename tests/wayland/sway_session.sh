@@ -2,6 +2,10 @@
 # Runs a command inside a private headless sway desktop: its own unprivileged user (sway
 # refuses root), session bus, runtime and temporary folders, pipewire and the desktop
 # portal with its wlroots back-end. Exits 77 when sway cannot start on this machine.
+# The desktop has a /tmp of its own (a mount namespace), holding only the folders of
+# /tmp the command names: what others keep in /tmp (a picture the wlroots portal left
+# at its fixed /tmp/out.png, say, by another user) cannot get in its way, and nothing
+# it leaves there stays.
 # usage: sway_session.sh [--xwayland] [--size WxH] [--scale N] [--bg PICTURE] COMMAND [ARGS...]
 # Inside, the command finds WAYLAND_DISPLAY, SWAYSOCK, DISPLAY (with --xwayland) and
 # SESSION_DIR, a folder it may write to.
@@ -20,6 +24,28 @@ while [ $# -gt 0 ]; do
   esac
 done
 user=quorvel-e2e
+
+if [ "${1:-}" = "--private-tmp" ]; then
+  # ---- in a mount namespace of its own: a new /tmp, then the command ----
+  # A fresh file system is set up beside the old /tmp with the folders to keep bound
+  # into it at their own paths, and moved over /tmp in one step.
+  shift
+  new=$1
+  shift
+  keep=()
+  while [ "$1" != "--" ]; do keep+=("$1"); shift; done
+  shift
+  mkdir "$new"
+  mount -t tmpfs -o mode=1777,size=2g quorvel-session-tmp "$new"
+  # Xwayland's sockets; made as the system makes it, so the session's user may use it.
+  mkdir -m 1777 "$new/.X11-unix"
+  for d in "${keep[@]}"; do
+    mkdir -p "$new/${d#/tmp/}"
+    mount --bind "$d" "$new/${d#/tmp/}"
+  done
+  mount --move "$new" /tmp
+  exec "$@"
+fi
 
 if [ "${1:-}" = "--inside" ]; then
   # ---- the session, as the test user, on a private bus ----
@@ -92,8 +118,25 @@ if [ "$(id -u)" -eq 0 ]; then
   chown "$user": "$dir"
   as_user=(runuser -u "$user" --)
 fi
+# The session's folder and every folder of /tmp the command names are kept in the
+# session's own /tmp.
+keep=("$dir")
+while read -r top; do
+  [ -d "$top" ] && [ "$top" != "$dir" ] && keep+=("$top")
+done < <(printf '%s\n' "$@" | grep -o '/tmp/[^/[:space:]|:=]*' | sort -u)
+# Only root can make one for a desktop that must run as an ordinary user (inside a
+# user namespace the mounts would need the user mapped to root, whom sway refuses).
+private_tmp=()
+if [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2>/dev/null; then
+  private_tmp=(unshare --mount --propagation private --)
+fi
+if [ ${#private_tmp[@]} -gt 0 ]; then
+  private_tmp+=(bash "$dir/session.sh" --private-tmp "$dir/private-tmp" "${keep[@]}" --)
+else
+  echo "sway_session: no mount namespace here; the desktop shares /tmp" >&2
+fi
 status=0
-"${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir/home" LANG=C.UTF-8 \
+"${private_tmp[@]}" "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir/home" LANG=C.UTF-8 \
   XDG_RUNTIME_DIR="$dir/run" TMPDIR="$dir/tmp" SESSION_DIR="$dir" XWAYLAND="$xwayland" SCALE="$scale" \
   KEEP_FAILURE="${KEEP_FAILURE:-}" STEPS_TRACE="${STEPS_TRACE:-}" \
   dbus-run-session -- bash "$dir/session.sh" --inside "$@" || status=$?

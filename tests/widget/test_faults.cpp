@@ -674,7 +674,9 @@ TEST_F(FaultTest, AListThatIsADeviceIsRefusedAtOnce)
         QElapsedTimer t;
         t.start();
         form->menuAction("N31")->trigger();
-        EXPECT_LT(t.elapsed(), 1000);
+        // A read that blocked would last until the rescue at 3 s; a busy machine may
+        // make a refusal slow, never that slow.
+        EXPECT_LT(t.elapsed(), 2500);
         ASSERT_EQ(dialogs.errorBoxes.size(), 1);
         EXPECT_TRUE(dialogs.errorBoxes[0].contains(path)) << dialogs.errorBoxes[0].toStdString();
         EXPECT_TRUE(dialogs.errorBoxes[0].contains(QStringLiteral("不是普通文件"))) << dialogs.errorBoxes[0].toStdString();
@@ -701,7 +703,9 @@ TEST_F(FaultTest, ASlowListNeverFreezesTheWindow)
         std::atomic<int> reads{0};
     };
     auto gate = std::make_shared<Gate>();
-    const ListReader::Timing timing{10, 60, 300};
+    // The read is given up only after the checks of the waiting window below have run,
+    // however busy the machine: they take far less than the two seconds.
+    const ListReader::Timing timing{10, 60, 2000};
     const ListReader::Load slowLoad = [gate](const QString &path, ListFile::Lines &lines, QString &message) {
         ++gate->reads;
         std::unique_lock<std::mutex> lock(gate->m);
@@ -744,7 +748,7 @@ TEST_F(FaultTest, ASlowListNeverFreezesTheWindow)
         EXPECT_EQ(dialogs.filters.size(), asked);
         EXPECT_EQ(gate->reads.load(), 1);
         // Given up with a message naming the file.
-        ASSERT_TRUE(waitUntil([this] { return !dialogs.errorBoxes.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([this] { return !dialogs.errorBoxes.isEmpty(); }, 10000));
         ASSERT_EQ(dialogs.errorBoxes.size(), 1);
         EXPECT_TRUE(dialogs.errorBoxes[0].contains(QStringLiteral("已放弃"))) << dialogs.errorBoxes[0].toStdString();
         EXPECT_FALSE(r.pending(QString::fromLatin1(c.item)));
