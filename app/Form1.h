@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Types.h"
 #include "scene/Host.h"
+#include "PageKeyLatch.h"
 
 #include <QImage>
 #include <QPointer>
@@ -184,6 +185,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void leaveEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
@@ -241,6 +243,7 @@ private:
     QString m_lastNotice;
     bool m_destroyed = false;
     std::unique_ptr<PageTurner> m_pageTurner;
+    PageKeyLatch m_pageKeys; // the page key held down on the overlay
     bool m_desktopMode = false;
     // A page key that could not be sent: the notice is up, desktop mode follows.
     bool m_goingAside = false;

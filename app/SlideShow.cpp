@@ -6,6 +6,7 @@
 #include "PageTurn.h"
 
 #include "classroom/RollCall.h"
+#include "platform/DesktopFocus.h"
 #include "platform/KeySender.h"
 #include "platform/Screen.h"
 #include "scene/Scene.h"
@@ -48,16 +49,34 @@ QImage fitted(const QImage &shot, const QImage &like)
 void TForm1::keyPressEvent(QKeyEvent *event)
 {
     // Only while the overlay itself has the keyboard: a text box keeps its keys, also
-    // those it lets pass up (Return). Keys struck in quick succession can look like a
-    // held key's repeats; each one still turns a page, as it would in the slide show.
+    // those it lets pass up (Return). The key turns the page once it is let go.
     QWidget *focus = QApplication::focusWidget();
     const bool overlayHasKeys = !focus || focus == this;
     if (overlayHasKeys && PageTurner::isPageKey(event->key(), event->modifiers())) {
-        turnPage(event->key(), event->modifiers());
+        // Struck while a turn is under way: the overlay may be gone before the key is let
+        // go, so it is queued now and sent once it is up.
+        if (turningPage())
+            turnPage(event->key(), event->modifiers());
+        else
+            m_pageKeys.press(event->key(), event->modifiers(), event->isAutoRepeat());
         event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TForm1::keyReleaseEvent(QKeyEvent *event)
+{
+    const PageKeyLatch::Strike strike = m_pageKeys.release(event->key(), event->isAutoRepeat());
+    if (strike.times == 0 && !(event->isAutoRepeat() && m_pageKeys.holding())) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    // Keys struck in quick succession each turn a page, as they would in the slide show;
+    // a held key turns as often as the keyboard repeated it.
+    for (int i = 0; i < strike.times; ++i)
+        turnPage(strike.key, strike.modifiers);
 }
 
 void TForm1::turnPage(int key, Qt::KeyboardModifiers modifiers)
@@ -80,7 +99,14 @@ void TForm1::turnPage(int key, Qt::KeyboardModifiers modifiers)
         PageTurner::Hooks hooks;
         hooks.hideOverlay = [this] { stepAside(); };
         hooks.showOverlay = [this](const QImage &shot) { showOverSnapshot(shot); };
-        hooks.sendKey = sendKeyToDesktop;
+        hooks.sendKey = [](int sentKey, Qt::KeyboardModifiers sentModifiers) {
+            // The keyboard goes back to whoever had it before the overlay took it (the
+            // slide show, or PointerRoot on a bare server) for the key; showing the
+            // overlay again takes it back.
+            DesktopFocus::giveBack();
+            return sendKeyToDesktop(sentKey, sentModifiers);
+        };
+        hooks.keyDown = keyIsDown;
         // The screen the overlay covers, which need not be the primary one.
         hooks.grab = [this] { return grabScreen(screen()); };
         hooks.lastSnapshot = [this] { return Background; };

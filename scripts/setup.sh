@@ -24,6 +24,8 @@ packages=(
   qt6-wayland dbus-user-session
   sway swaybg xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
   grim wtype libwayland-dev
+  # page keys: the slide-show programs teachers use (Impress with its GTK 3 back-end)
+  libreoffice-impress libreoffice-gtk3 evince
 )
 
 as_root() {
