@@ -4,15 +4,19 @@
 #include "Form1.h"
 #include "platform/WindowHints.h"
 #include "PageTurn.h"
+#include "ReturnButton.h"
 
 #include "classroom/RollCall.h"
 #include "platform/DesktopFocus.h"
+#include "platform/GlobalKey.h"
 #include "platform/KeySender.h"
 #include "platform/Screen.h"
 #include "scene/Scene.h"
 #include "scene/UnitLink.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QSettings>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -135,12 +139,51 @@ void TForm1::enterDesktopMode()
 {
     stepAside();
     m_desktopMode = true;
+    offerWayBack();
+}
+
+void TForm1::offerWayBack()
+{
+    // On Wayland no window stays above a full-screen one; the teacher starts the program
+    // again (the README says how to put that on a key).
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    if (!m_returnButton)
+        m_returnButton = std::make_unique<ReturnButton>([this] { comeBack(); });
+    m_returnButton->showOn(m_screen ? m_screen.data() : screen());
+    if (!m_returnKey) {
+        m_returnKey = std::make_unique<GlobalKey>([this] { comeBack(); });
+        QString text = QStringLiteral("F9");
+        const QString path = settingsPath();
+        if (!path.isEmpty() && QFileInfo(path).isFile()) {
+            QSettings settings(path, QSettings::IniFormat);
+            if (settings.status() == QSettings::NoError && settings.contains(QStringLiteral("slides/returnKey")))
+                text = settings.value(QStringLiteral("slides/returnKey")).toString();
+        }
+        if (!m_returnKey->setKey(text))
+            m_wayBackNotice = QStringLiteral("设置文件里的返回键“%1”无法识别：请用屏幕边上的按钮返回").arg(text);
+    }
+    if (m_returnKey->grab() == GlobalKey::Grab::Taken && !m_returnKeyReported) {
+        m_returnKeyReported = true;
+        m_wayBackNotice =
+            QStringLiteral("返回键 %1 已被其他程序占用：请用屏幕边上的按钮返回").arg(m_returnKey->key());
+    }
+}
+
+void TForm1::withdrawWayBack()
+{
+    if (m_returnButton)
+        m_returnButton->hideNow();
+    if (m_returnKey)
+        m_returnKey->ungrab();
 }
 
 void TForm1::comeBack(QScreen *to)
 {
     if (turningPage())
         return;
+    // The button is never in the snapshot: it is off the screen before the grab.
+    withdrawWayBack();
     if (to && to != m_screen) {
         // Brought to another screen: its own page, on a picture of it.
         const bool wasAside = m_desktopMode;
@@ -191,4 +234,8 @@ void TForm1::showOverSnapshot(const QImage &snapshot)
     setFocus(Qt::OtherFocusReason);
     if (m_coverWatch && !m_desktopMode)
         m_coverWatch->setEnabled(true);
+    if (!m_wayBackNotice.isEmpty()) {
+        showNotice(m_wayBackNotice);
+        m_wayBackNotice.clear();
+    }
 }

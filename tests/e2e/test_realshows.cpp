@@ -136,8 +136,11 @@ void stopGroup(pid_t &pid)
 
 // Windows come and go while they are looked at; a request about one that has gone is
 // no reason to end the test.
-int ignoreXErrors(Display *, XErrorEvent *)
+bool g_accessRefused = false;
+int ignoreXErrors(Display *, XErrorEvent *e)
 {
+    if (e->error_code == BadAccess)
+        g_accessRefused = true;
     return 0;
 }
 
@@ -260,6 +263,46 @@ protected:
         return waitUntil([&] { return overlayReady() && slideShown() == slide; }, timeoutMs);
     }
 
+    // The return button: a small window of ours at the screen's right edge; 0 while it
+    // is not shown.
+    Window returnButton()
+    {
+        Window rootRet = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        Window found = 0;
+        if (XQueryTree(m_dpy, DefaultRootWindow(m_dpy), &rootRet, &parent, &kids, &n)) {
+            for (unsigned k = 0; k < n && !found; ++k) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(m_dpy, kids[k], &a) && a.map_state == IsViewable && a.width == 48 &&
+                    a.height == 48 && a.x + a.width == m_width)
+                    found = kids[k];
+            }
+            if (kids)
+                XFree(kids);
+        }
+        return found;
+    }
+    QRect geometryOf(Window w)
+    {
+        XWindowAttributes a;
+        return XGetWindowAttributes(m_dpy, w, &a) ? QRect(a.x, a.y, a.width, a.height) : QRect();
+    }
+    // The button's dark face in a picture, anywhere along the right edge.
+    int buttonPixels(const QImage &img) { return countNear(img, QRect(m_width - 48, 0, 48, m_height), 0x282828, 6); }
+
+    // Whether another program could take the key now (it is not grabbed by ours).
+    bool keyFree(const char *keysym)
+    {
+        const KeyCode code = XKeysymToKeycode(m_dpy, XStringToKeysym(keysym));
+        g_accessRefused = false;
+        XGrabKey(m_dpy, code, 0, DefaultRootWindow(m_dpy), True, GrabModeAsync, GrabModeAsync);
+        XSync(m_dpy, False);
+        const bool free = !g_accessRefused;
+        XUngrabKey(m_dpy, code, 0, DefaultRootWindow(m_dpy));
+        XSync(m_dpy, False);
+        return free;
+    }
+
     std::string log(const char *name) const
     {
         QFile f(QString::fromStdString(m_home + "/" + name));
@@ -372,9 +415,11 @@ private:
         return near(screen().pixel(1200, 700), kSlides[slide - 1], 12);
     }
 
-    QTemporaryDir m_tmp;
     std::string m_home, m_oldDisplay, m_display;
     pid_t m_server = -1, m_wm = -1, m_show = -1;
+
+protected:
+    QTemporaryDir m_tmp;
 };
 
 } // namespace
@@ -406,6 +451,64 @@ TEST_P(RealShows, PageKeysTurnTheShowAndEachSlideKeepsItsInk)
     // Nothing more is on its way: the slide stays.
     settle(800);
     EXPECT_EQ(slideShown(), 1);
+    EXPECT_TRUE(running());
+}
+
+TEST_P(RealShows, TheReturnButtonAndTheHotKeyBringTheOverlayBackOverTheShow)
+{
+    drag(100, kInkY, 500, kInkY);
+    ASSERT_TRUE(waitFor([&](const QImage &s) { return inkAlong(s) > 300; })) << "the pen drew nothing";
+    EXPECT_TRUE(keyFree("F9")) << "the hot key is held while the overlay is shown";
+
+    const std::vector<std::pair<const char *, std::function<void(Window)>>> ways = {
+        {"a click on the return button",
+         [&](Window button) {
+             const QRect g = geometryOf(button);
+             click(g.center().x(), g.center().y());
+         }},
+        {"the hot key F9", [&](Window) { strike("F9", 30); }},
+    };
+    for (const auto &[way, bringBack] : ways) {
+        SCOPED_TRACE(way);
+        key("d", {"Control_L"});
+        ASSERT_TRUE(waitUntil([&] { return overlayWindow() == 0; }, 10000)) << "Ctrl+D did not hide the overlay";
+        Window button = 0;
+        ASSERT_TRUE(waitUntil([&] { return (button = returnButton()) != 0; }, 10000)) << "no return button";
+        // On top of the full-screen show, and without the keyboard.
+        const QRect g = geometryOf(button);
+        moveTo(g.center().x(), g.center().y());
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                Window root = 0, child = 0;
+                int rx, ry, wx, wy;
+                unsigned mask;
+                return XQueryPointer(m_dpy, DefaultRootWindow(m_dpy), &root, &child, &rx, &ry, &wx, &wy, &mask) &&
+                       child == button;
+            },
+            5000))
+            << "the button is not on top";
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_dpy, &focus, &revert);
+        EXPECT_FALSE(within(focus, button)) << "the button took the keyboard";
+        EXPECT_FALSE(keyFree("F9")) << "the hot key is not grabbed while the overlay is hidden";
+        EXPECT_EQ(inkAlong(screen()), 0);
+
+        bringBack(button);
+        ASSERT_TRUE(waitUntil([&] { return overlayReady() && slideShown() == 1; }, 15000)) << "not back";
+        ASSERT_TRUE(waitFor([&](const QImage &s) { return inkAlong(s) > 300; })) << "the ink did not come back";
+        EXPECT_EQ(returnButton(), 0u);
+        EXPECT_EQ(buttonPixels(screen()), 0) << "the button is in the overlay's snapshot";
+        EXPECT_TRUE(keyFree("F9")) << "the hot key stays grabbed with the overlay back";
+    }
+    // What is saved is the slide with its ink, no button in it.
+    // A name the harness can type: lower case, digits and slashes only.
+    const QString folder = QStringLiteral("/tmp/quorvelslides%1").arg(getpid());
+    const QImage saved = saveThroughDialog(600, 600, folder + QStringLiteral("/slide.bmp"));
+    QDir(folder).removeRecursively();
+    ASSERT_FALSE(saved.isNull()) << "nothing was saved";
+    EXPECT_GT(inkAlong(saved.convertToFormat(QImage::Format_RGB32)), 300);
+    EXPECT_EQ(buttonPixels(saved.convertToFormat(QImage::Format_RGB32)), 0) << "the button is in the saved picture";
     EXPECT_TRUE(running());
 }
 

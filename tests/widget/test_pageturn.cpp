@@ -6,6 +6,7 @@
 
 #include "app/NoticeLine.h"
 #include "app/PageTurn.h"
+#include "app/ReturnButton.h"
 #include "platform/KeySender.h"
 #include "platform/Screen.h"
 #include "capture/PicturePanel.h"
@@ -14,6 +15,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <algorithm>
 #include <functional>
@@ -281,6 +285,60 @@ TEST_F(PageTurnTest, DesktopModeHidesAndAStartAgainComesBackOnTheShownSlide)
     slides.page = 1;
     form->comeBack();
     EXPECT_EQ(form->Shapes->Count(), 1);
+}
+
+namespace {
+ReturnButton *shownReturnButton()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *b = dynamic_cast<ReturnButton *>(w); b && b->isVisible())
+            return b;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(PageTurnTest, TheReturnButtonWaitsAtTheEdgeIsDraggedAlongItAndAClickBringsTheOverlayBack)
+{
+    // A return key the settings file names wrongly is said once the overlay is back.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    form->ExeDir = dir.path() + QLatin1Char('/');
+    QSettings(form->settingsPath(), QSettings::IniFormat).setValue(QStringLiteral("slides/returnKey"),
+                                                                   QStringLiteral("Ctrl+NoSuchKey"));
+    form->show();
+    drag(100, 100, 300, 100);
+    form->DesktopModeClick();
+    ReturnButton *button = shownReturnButton();
+    ASSERT_NE(button, nullptr) << "no return button in desktop mode";
+    const QRect screenRect = form->overlayScreen()->geometry();
+    EXPECT_EQ(button->geometry().right(), screenRect.right());
+    EXPECT_FALSE(button->hasFocus());
+
+    // Dragged down the edge: it moves along it and stays there; the overlay stays away.
+    const QPoint middle(ReturnButton::kSize / 2, ReturnButton::kSize / 2);
+    const int topBefore = button->y();
+    QTest::mousePress(button, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(button, middle + QPoint(-30, 100));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, middle + QPoint(-30, 100));
+    EXPECT_EQ(button->y(), topBefore + 100);
+    EXPECT_EQ(button->geometry().right(), screenRect.right()) << "it left the edge";
+    EXPECT_TRUE(form->inDesktopMode());
+    EXPECT_FALSE(form->isVisible());
+
+    // A click (a tap arrives as one): the overlay is back over the slide with its ink.
+    QTest::mouseClick(button, Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->inDesktopMode());
+    EXPECT_EQ(form->Shapes->Count(), 1);
+    EXPECT_EQ(shownReturnButton(), nullptr);
+    EXPECT_TRUE(form->noticeLine()->text().contains(QStringLiteral("Ctrl+NoSuchKey")));
+
+    // Next time it waits where it was left.
+    form->DesktopModeClick();
+    ASSERT_NE(shownReturnButton(), nullptr);
+    EXPECT_EQ(shownReturnButton()->y(), topBefore + 100);
+    form->comeBack();
+    EXPECT_EQ(shownReturnButton(), nullptr);
 }
 
 TEST_F(PageTurnTest, PanelsAndTextBoxesFollowTheirSlide)
