@@ -512,5 +512,37 @@ TEST_P(RealShows, TheReturnButtonAndTheHotKeyBringTheOverlayBackOverTheShow)
     EXPECT_TRUE(running());
 }
 
+TEST_P(RealShows, AHotKeyAnotherProgramHoldsIsSaidOnceAndTheButtonStillWorks)
+{
+    // Another program has F9 (this test's own connection grabs it).
+    const KeyCode f9 = XKeysymToKeycode(m_dpy, XStringToKeysym("F9"));
+    XGrabKey(m_dpy, f9, 0, DefaultRootWindow(m_dpy), True, GrabModeAsync, GrabModeAsync);
+    XSync(m_dpy, False);
+    drag(100, kInkY, 500, kInkY);
+    ASSERT_TRUE(waitFor([&](const QImage &s) { return inkAlong(s) > 300; }));
+    // Where the notice line appears: the top middle of the screen.
+    const QRect noticeArea(m_width / 4, 0, m_width / 2, 60);
+    const QImage quiet = screen().copy(noticeArea);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        key("d", {"Control_L"});
+        Window button = 0;
+        ASSERT_TRUE(waitUntil([&] { return (button = returnButton()) != 0; }, 10000)) << "no return button";
+        const QRect g = geometryOf(button);
+        click(g.center().x(), g.center().y());
+        ASSERT_TRUE(waitUntil([&] { return overlayReady() && slideShown() == 1; }, 15000)) << "not back";
+        ASSERT_TRUE(waitFor([&](const QImage &s) { return inkAlong(s) > 300; }));
+        if (round == 0)
+            EXPECT_TRUE(waitFor([&](const QImage &s) { return s.copy(noticeArea) != quiet; }))
+                << "nothing was said about the key";
+        else
+            EXPECT_EQ(screen().copy(noticeArea), quiet) << "the notice came a second time";
+        // The notice is gone before the next round.
+        ASSERT_TRUE(waitFor([&](const QImage &s) { return s.copy(noticeArea) == quiet; }, 15000));
+    }
+    XUngrabKey(m_dpy, f9, 0, DefaultRootWindow(m_dpy));
+    XSync(m_dpy, False);
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, RealShows, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ShowCase> &p) { return std::string(p.param.name); });
