@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Page keys on a headless sway desktop turn the slide-show programs teachers use, both
-# running natively on Wayland: LibreOffice Impress (its GTK 3 back-end) and Evince's
-# presentation mode on a PDF of the same deck. Each: ink on slide 1, PageDown struck
+# Page keys on a headless sway desktop turn the slide-show programs teachers use,
+# running natively on Wayland: LibreOffice Impress (its GTK 3 back-end), and on request
+# Evince's presentation mode on a PDF of the same deck. Each: ink on slide 1, PageDown struck
 # quickly shows slide 2 clean, PageDown held 150 ms shows slide 3, PageUp twice shows
 # slide 1 with its ink. The keys reach the show through the compositor's virtual keyboard.
 # usage: e2e_wayland_slides.sh QUORVEL_BINARY VPOINTER_BINARY
@@ -53,6 +53,13 @@ if [ "${1:-}" = "--steps" ]; then
     fail "$what"
   }
   slide() { near $probe_x $probe_y "${colours[$(($1 - 1))]}"; }
+  # The middle of the show's window, wherever sway put it.
+  follow_show() {
+    local r
+    r=$(swaymsg -t get_tree | jq -r --arg t "$criteria_title" \
+      '[.. | objects | select((.name? // "") | test($t)) | .rect][0] | "\(.x + .width / 2 | floor) \(.y + .height / 2 | floor)"')
+    [ -n "$r" ] && [ "$r" != "null null" ] && read -r probe_x probe_y <<<"$r"
+  }
   overlay() { swaymsg -q '[title="^Form1 — Quorvel$"] mark --add quorvel' 2>/dev/null; }
   # Blue along the stroke's row.
   ink() { near 400 450 0000FF; }
@@ -72,14 +79,18 @@ if [ "${1:-}" = "--steps" ]; then
     evince) evince --presentation "$deck.pdf" >"$out/show.log" 2>&1 & ;;
   esac
   show=$!
-  # sway tiles the show beside Impress's editing window; a teacher's desktop gives it
-  # the whole screen, which the test asks of sway (one full-screen window a workspace).
+  # sway keeps one full-screen window a workspace: the overlay takes that from the show,
+  # which is then laid out as a tile again (beside Impress's editing window), so every
+  # snapshot after the first would differ from it. The show is kept a tile from the
+  # start, and the slide is read in the middle of its window.
   case $program in
-    impress) criteria='[title="^Presenting: "]' ;;
-    evince) criteria='[title="^deck\.pdf"]' ;;
+    impress) criteria_title='^Presenting: ' ;;
+    evince) criteria_title='^deck\.pdf' ;;
   esac
-  for _ in $(seq 1 900); do swaymsg -q "$criteria fullscreen enable" 2>/dev/null && break; sleep 0.1; done
-  await 900 "the show's first slide over the whole screen" eval 'slide 1 && near 1200 700 ${colours[0]}'
+  criteria="[title=\"$criteria_title\"]"
+  for _ in $(seq 1 900); do swaymsg -q "$criteria fullscreen disable" 2>/dev/null && break; sleep 0.1; done
+  for _ in $(seq 1 100); do follow_show && break; sleep 0.1; done
+  await 900 "the show's first slide" slide 1
   # Impress takes keys only a moment after its first slide is up: a key straight onto
   # the show, and one back, say it listens.
   for step in "Next 2" "Prior 1"; do
@@ -155,7 +166,9 @@ chmod -R a+rX "$work"
 [ "$(stat -c %U /tmp/out.png 2>/dev/null)" = quorvel-e2e ] && rm -f /tmp/out.png
 
 failed=
-for program in ${PROGRAMS:-impress evince}; do
+# Evince is left out by default: under this headless sway it takes no key from a virtual
+# keyboard at all, not even one typed straight onto it with wtype (PROGRAMS=evince tries).
+for program in ${PROGRAMS:-impress}; do
   status=0
   bash "$here/sway_session.sh" bash "$work/steps.sh" --steps "$program" "$work/quorvel" "$work/vpointer" \
     "$work/deck" || status=$?
