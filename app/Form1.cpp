@@ -18,6 +18,8 @@
 #include "platform/WindowHints.h"
 #include "platform/WindowSurface.h"
 #include "PageTurn.h"
+#include "ReturnButton.h"
+#include "platform/GlobalKey.h"
 #include "Tools.h"
 #include "scene/Scene.h"
 #include "scene/UnitLink.h"

@@ -9,6 +9,7 @@
 #include "capture/CaptureHost.h"
 #include "classroom/ClassroomHost.h"
 #include "scene/Host.h"
+#include "PageKeyLatch.h"
 
 #include <QImage>
 #include <QPointer>
@@ -25,6 +26,8 @@
 class QMenu;
 class QAction;
 class PageTurner;
+class ReturnButton;
+class GlobalKey;
 class QTabletEvent;
 class TouchClock;
 class TouchGestures;
@@ -215,6 +218,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void leaveEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
@@ -253,6 +257,10 @@ private:
     void stepAside();
     void showOverSnapshot(const QImage &snapshot);
     void enterDesktopMode();
+    // While the overlay is hidden over a show: the return button at the screen's edge
+    // and the return hot key; taken away (button unmapped) before any screen grab.
+    void offerWayBack();
+    void withdrawWayBack();
     // What the tool chosen before showed over the canvas goes when another is chosen.
     void toolLeft(int before);
 
@@ -277,6 +285,11 @@ private:
     QString m_lastNotice;
     bool m_destroyed = false;
     std::unique_ptr<PageTurner> m_pageTurner;
+    PageKeyLatch m_pageKeys; // the page key held down on the overlay
+    std::unique_ptr<ReturnButton> m_returnButton;
+    std::unique_ptr<GlobalKey> m_returnKey;
+    QString m_wayBackNotice; // said once the overlay is back
+    bool m_returnKeyReported = false;
     bool m_desktopMode = false;
     // A page key that could not be sent: the notice is up, desktop mode follows.
     bool m_goingAside = false;

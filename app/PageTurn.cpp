@@ -49,6 +49,13 @@ void PageTurner::turn(int key, Qt::KeyboardModifiers modifiers)
 
 void PageTurner::sendNext()
 {
+    // A key struck again while the last one was on its way may still be down.
+    if (m_hooks.keyDown && m_keyUpWait < kLimitMs && m_hooks.keyDown(m_queue.front().first)) {
+        m_keyUpWait += kPollMs;
+        QTimer::singleShot(kPollMs, this, [this] { sendNext(); });
+        return;
+    }
+    m_keyUpWait = 0;
     const auto [key, modifiers] = m_queue.front();
     m_queue.pop_front();
     m_before = m_last;
@@ -79,6 +86,10 @@ void PageTurner::poll()
         m_timer.start();
         return;
     }
+    // A key that changed nothing (the last slide reached) would not do more the next
+    // times: the keys queued behind it, a held key's repeats, are dropped.
+    if (!m_changed)
+        m_queue.clear();
     // The next queued key goes out with the overlay still away: no snapshot is taken of
     // slides only passed through.
     if (!m_queue.empty())

@@ -21,6 +21,9 @@ public:
         // Shows the overlay again over the snapshot, with the keyboard.
         std::function<void(const QImage &)> showOverlay;
         std::function<bool(int, Qt::KeyboardModifiers)> sendKey;
+        // Whether the key is still held down on the keyboard (may be empty): a key is
+        // sent once it is up, since a press of a key that is down never arrives.
+        std::function<bool(int)> keyDown;
         std::function<QImage()> grab;
         // The picture beneath the overlay before the first key.
         std::function<QImage()> lastSnapshot;
@@ -62,4 +65,5 @@ private:
     QImage m_before, m_last;
     qint64 m_lastChange = 0;
     bool m_changed = false;
+    int m_keyUpWait = 0; // how long the next key has waited to be let go (ms)
 };

@@ -2,16 +2,21 @@
 // stepping aside meanwhile, and desktop mode, where the overlay waits hidden until the
 // program is started again.
 #include "Form1.h"
+#include "platform/SettingsFile.h"
 #include "platform/WindowHints.h"
 #include "PageTurn.h"
+#include "ReturnButton.h"
 
 #include "classroom/RollCall.h"
+#include "platform/DesktopFocus.h"
+#include "platform/GlobalKey.h"
 #include "platform/KeySender.h"
 #include "platform/Screen.h"
 #include "scene/Scene.h"
 #include "scene/UnitLink.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -67,16 +72,34 @@ constexpr int kAsideNoticeMs = 1500;
 void TForm1::keyPressEvent(QKeyEvent *event)
 {
     // Only while the overlay itself has the keyboard: a text box keeps its keys, also
-    // those it lets pass up (Return). Keys struck in quick succession can look like a
-    // held key's repeats; each one still turns a page, as it would in the slide show.
+    // those it lets pass up (Return). The key turns the page once it is let go.
     QWidget *focus = QApplication::focusWidget();
     const bool overlayHasKeys = !focus || focus == this;
     if (overlayHasKeys && PageTurner::isPageKey(event->key(), event->modifiers())) {
-        turnPage(event->key(), event->modifiers());
+        // Struck while a turn is under way: the overlay may be gone before the key is let
+        // go, so it is queued now and sent once it is up.
+        if (turningPage())
+            turnPage(event->key(), event->modifiers());
+        else
+            m_pageKeys.press(event->key(), event->modifiers(), event->isAutoRepeat());
         event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TForm1::keyReleaseEvent(QKeyEvent *event)
+{
+    const PageKeyLatch::Strike strike = m_pageKeys.release(event->key(), event->isAutoRepeat());
+    if (strike.times == 0 && !(event->isAutoRepeat() && m_pageKeys.holding())) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    // Keys struck in quick succession each turn a page, as they would in the slide show;
+    // a held key turns as often as the keyboard repeated it.
+    for (int i = 0; i < strike.times; ++i)
+        turnPage(strike.key, strike.modifiers);
 }
 
 void TForm1::turnPage(int key, Qt::KeyboardModifiers modifiers)
@@ -99,7 +122,14 @@ void TForm1::turnPage(int key, Qt::KeyboardModifiers modifiers)
         PageTurner::Hooks hooks;
         hooks.hideOverlay = [this] { stepAside(); };
         hooks.showOverlay = [this](const QImage &shot) { showOverSnapshot(shot); };
-        hooks.sendKey = sendKeyToDesktop;
+        hooks.sendKey = [](int sentKey, Qt::KeyboardModifiers sentModifiers) {
+            // The keyboard goes back to whoever had it before the overlay took it (the
+            // slide show, or PointerRoot on a bare server) for the key; showing the
+            // overlay again takes it back.
+            DesktopFocus::giveBack();
+            return sendKeyToDesktop(sentKey, sentModifiers);
+        };
+        hooks.keyDown = keyIsDown;
         // The screen the overlay covers, which need not be the primary one.
         hooks.grab = [this] { return grabScreen(screen()); };
         hooks.lastSnapshot = [this] { return Background; };
@@ -128,6 +158,42 @@ void TForm1::enterDesktopMode()
 {
     stepAside();
     m_desktopMode = true;
+    offerWayBack();
+}
+
+void TForm1::offerWayBack()
+{
+    // On Wayland no window stays above a full-screen one; the teacher starts the program
+    // again (the README says how to put that on a key).
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    if (!m_returnButton)
+        m_returnButton = std::make_unique<ReturnButton>([this] { comeBack(); });
+    m_returnButton->showOn(m_screen ? m_screen.data() : screen());
+    if (!m_returnKey) {
+        m_returnKey = std::make_unique<GlobalKey>([this] { comeBack(); });
+        QString text = QStringLiteral("F9");
+        // Read as every setting is, without ever waiting on something that is no file.
+        const QString path = settingsPath();
+        const QVariant chosen = path.isEmpty() ? QVariant() : SettingsFile::value(path, QStringLiteral("slides/returnKey"));
+        if (chosen.isValid())
+            text = chosen.toString();
+        if (!m_returnKey->setKey(text))
+            m_wayBackNotice = QStringLiteral("设置文件里的返回键“%1”无法识别：请用屏幕边上的按钮返回").arg(text);
+    }
+    if (m_returnKey->grab() == GlobalKey::Grab::Taken && !m_returnKeyReported) {
+        m_returnKeyReported = true;
+        m_wayBackNotice =
+            QStringLiteral("返回键 %1 已被其他程序占用：请用屏幕边上的按钮返回").arg(m_returnKey->key());
+    }
+}
+
+void TForm1::withdrawWayBack()
+{
+    if (m_returnButton)
+        m_returnButton->hideNow();
+    if (m_returnKey)
+        m_returnKey->ungrab();
 }
 
 void TForm1::comeBack(QScreen *to)
@@ -154,6 +220,8 @@ void TForm1::comeBack(QScreen *to)
         }
         return;
     }
+    // The button is never in the snapshot: it is off the screen before the grab.
+    withdrawWayBack();
     if (to && to != m_screen) {
         // Brought to another screen: its own page, on a picture of it.
         const bool wasAside = m_desktopMode;
@@ -204,4 +272,8 @@ void TForm1::showOverSnapshot(const QImage &snapshot)
     setFocus(Qt::OtherFocusReason);
     if (m_coverWatch && !m_desktopMode)
         m_coverWatch->setEnabled(true);
+    if (!m_wayBackNotice.isEmpty()) {
+        showNotice(m_wayBackNotice);
+        m_wayBackNotice.clear();
+    }
 }

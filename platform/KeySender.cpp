@@ -47,6 +47,11 @@ void setKeySenderOverride(std::function<bool(int, Qt::KeyboardModifiers)> sender
     g_overrideAvailable = available;
 }
 
+bool keySenderOverridden()
+{
+    return bool(senderOverride());
+}
+
 bool canSendKeysToDesktop()
 {
     if (senderOverride())

@@ -19,6 +19,7 @@ bool canSendKeysToDesktop();
 // Tests replace the sender, and with `available` the answer of canSendKeysToDesktop();
 // an empty function restores the real ones.
 void setKeySenderOverride(std::function<bool(int, Qt::KeyboardModifiers)> sender, bool available = true);
+bool keySenderOverridden();
 
 // Returns once the display server has handled every request sent so far (the overlay's
 // unmapping included): a round trip on X11; on Wayland the program's requests are sent
@@ -30,6 +31,10 @@ void syncWithDisplay();
 // X, the compositor's virtual keyboard on Wayland where it offers one; false where
 // neither is there.
 bool sendKeyToWindowBeneath(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Whether the key is held down on the keyboard now (X11; false elsewhere, and while a
+// test's sender stands in for the desktop).
+bool keyIsDown(int key);
 
 // Whether the Wayland compositor offers the virtual-keyboard protocol (false off
 // Wayland).

@@ -65,10 +65,15 @@ bool sendWithXTest(const QByteArray &name, Qt::KeyboardModifiers modifiers)
         return false;
     const std::pair<Qt::KeyboardModifier, const char *> mods[] = {
         {Qt::ShiftModifier, "Shift_L"}, {Qt::ControlModifier, "Control_L"}, {Qt::AltModifier, "Alt_L"}};
+    // A modifier the teacher still holds is down already: pressing it again would be
+    // dropped, and releasing it would let go of it under the teacher's finger.
+    char down[32] = {};
+    XQueryKeymap(dpy, down);
+    const auto isDown = [&down](KeyCode c) { return (down[c / 8] >> (c % 8)) & 1; };
     std::vector<KeyCode> held;
     for (const auto &[mod, modName] : mods)
         if (modifiers & mod)
-            if (const KeyCode c = XKeysymToKeycode(dpy, XStringToKeysym(modName)))
+            if (const KeyCode c = XKeysymToKeycode(dpy, XStringToKeysym(modName)); c && !isDown(c))
                 held.push_back(c);
     for (KeyCode c : held)
         XTestFakeKeyEvent(dpy, c, True, CurrentTime);
@@ -223,6 +228,27 @@ bool waylandVirtualKeyboardOffered()
     Connection c;
     return c.g.manager && c.g.seat;
 #else
+    return false;
+#endif
+}
+
+bool keyIsDown(int key)
+{
+#ifdef QUORVEL_HAVE_XTEST
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb") || keySenderOverridden())
+        return false;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display *dpy = x11 ? x11->display() : nullptr;
+    const QByteArray name = keysymName(key);
+    if (!dpy || name.isEmpty())
+        return false;
+    const KeySym sym = XStringToKeysym(name.constData());
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(dpy, sym);
+    char down[32] = {};
+    XQueryKeymap(dpy, down);
+    return code != 0 && ((down[code / 8] >> (code % 8)) & 1);
+#else
+    (void)key;
     return false;
 #endif
 }

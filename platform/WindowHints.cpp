@@ -1,6 +1,7 @@
 // The overlay's requests to the X window manager (EWMH hints and client messages) and the
 // watch that takes the screen back from another program's full-screen window.
 #include "WindowHints.h"
+#include "DesktopFocus.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -187,6 +188,7 @@ private:
 
 void WindowHints::showCoveringScreen(QWidget *window)
 {
+    DesktopFocus::remember();
 #ifdef QUORVEL_X11_HINTS
     if (onX11()) {
         if (Display *dpy = qtDisplay()) {
@@ -207,6 +209,7 @@ void WindowHints::activate(QWidget *window)
 {
     if (!window || !window->isVisible())
         return;
+    DesktopFocus::remember();
 #ifdef QUORVEL_X11_HINTS
     Display *dpy = onX11() ? qtDisplay() : nullptr;
     if (dpy) {
@@ -242,16 +245,24 @@ public:
         m_root = DefaultRootWindow(dpy);
         m_active = atom(dpy, "_NET_ACTIVE_WINDOW");
         m_stacking = atom(dpy, "_NET_CLIENT_LIST_STACKING");
-        // Qt already listens to the root window's properties; the mask is kept whole.
+        // Qt already listens to the root window's properties; the mask is kept whole. On
+        // a bare server nobody keeps a stacking list: a window raised over the overlay
+        // shows as its configure notice.
         XWindowAttributes a;
-        if (XGetWindowAttributes(dpy, m_root, &a) && !(a.your_event_mask & PropertyChangeMask))
-            XSelectInput(dpy, m_root, a.your_event_mask | PropertyChangeMask);
+        const long want = PropertyChangeMask | SubstructureNotifyMask;
+        if (XGetWindowAttributes(dpy, m_root, &a) && (a.your_event_mask & want) != want)
+            XSelectInput(dpy, m_root, a.your_event_mask | want);
     }
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
         if (type != "xcb_generic_event_t")
             return false;
         const auto *ev = static_cast<const xcb_generic_event_t *>(message);
+        if ((ev->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+            if (static_cast<const xcb_configure_notify_event_t *>(message)->event == m_root)
+                m_watch->m_delay.start();
+            return false;
+        }
         if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto *pn = static_cast<const xcb_property_notify_event_t *>(message);
@@ -354,6 +365,24 @@ bool CoverWatch::check()
         if (at != stacking.end())
             for (auto it = at + 1; it != stacking.end() && !covered; ++it)
                 covered = covers(Window(*it));
+        if (stacking.empty()) {
+            // No window manager: the root's children, bottom to top, and a window of
+            // another program over the whole screen above the overlay (a slide show
+            // that raised itself; nobody marks it full screen here).
+            Window rootRet = 0, parent = 0, *kids = nullptr;
+            unsigned n = 0;
+            if (XQueryTree(dpy, root, &rootRet, &parent, &kids, &n)) {
+                bool above = false;
+                for (unsigned k = 0; k < n && !covered; ++k) {
+                    if (kids[k] == self)
+                        above = true;
+                    else if (above && !isOurs(kids[k]))
+                        covered = rootRect(dpy, kids[k]).contains(screen);
+                }
+                if (kids)
+                    XFree(kids);
+            }
+        }
     }
     if (!covered)
         return false;

@@ -30,6 +30,8 @@ packages=(
   grim wtype libwayland-dev
   # the lesson journal (SQLite through QtSql) and reading its PDF export back
   libqt6sql6-sqlite poppler-utils
+  # page keys: the slide-show programs teachers use (Impress with its GTK 3 back-end)
+  libreoffice-impress libreoffice-gtk3 evince
 )
 
 as_root() {

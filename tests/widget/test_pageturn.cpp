@@ -6,6 +6,7 @@
 
 #include "app/NoticeLine.h"
 #include "app/PageTurn.h"
+#include "app/ReturnButton.h"
 #include "platform/KeySender.h"
 #include "platform/Screen.h"
 #include "capture/PicturePanel.h"
@@ -14,6 +15,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <algorithm>
 #include <functional>
@@ -81,10 +85,18 @@ protected:
         setKeySenderOverride({});
     }
 
-    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget *to = nullptr)
+    // A key struck and let go; `repeats` of the keyboard's own repeat while it is held.
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget *to = nullptr, int repeats = 0)
     {
-        QKeyEvent e(QEvent::KeyPress, k, mods);
-        QApplication::sendEvent(to ? to : form.get(), &e);
+        QWidget *target = to ? to : form.get();
+        QKeyEvent down(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(target, &down);
+        for (int i = 0; i < repeats; ++i) {
+            QKeyEvent again(QEvent::KeyPress, k, mods, QString(), true);
+            QApplication::sendEvent(target, &again);
+        }
+        QKeyEvent up(QEvent::KeyRelease, k, mods);
+        QApplication::sendEvent(target, &up);
     }
 
     // Runs the event loop until the turn is over and the overlay is back.
@@ -165,6 +177,59 @@ TEST_F(PageTurnTest, EachSlideGetsItsInkBackAndQueuedKeysAllArrive)
     EXPECT_EQ(form->Shapes->Count(), 1);
 }
 
+TEST_F(PageTurnTest, AKeyTurnsOnceLetGoAndAHeldKeyAsOftenAsTheKeyboardRepeatedIt)
+{
+    // Down only: nothing is sent while the key is held (the server would drop a press of
+    // a key that is still down).
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &down);
+    EXPECT_FALSE(form->turningPage());
+    EXPECT_TRUE(slides.received.empty());
+    // A release of another key lets nothing go.
+    QKeyEvent otherUp(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &otherUp);
+    EXPECT_TRUE(slides.received.empty());
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &up);
+    ASSERT_TRUE(waitTurned());
+    EXPECT_EQ(slides.page, 2);
+
+    // Held with three repeats: four pages, as on the desktop; Shift+F5 keeps its Shift.
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        int repeats;
+        int pagesAfter;
+        std::size_t sent;
+    } cases[] = {
+        {Qt::Key_PageDown, Qt::NoModifier, 3, 6, 4},
+        {Qt::Key_PageUp, Qt::NoModifier, 0, 5, 1},
+        {Qt::Key_F5, Qt::ShiftModifier, 0, 5, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        slides.received.clear();
+        key(c.key, c.mods, nullptr, c.repeats);
+        ASSERT_TRUE(waitTurned());
+        EXPECT_EQ(slides.page, c.pagesAfter);
+        ASSERT_EQ(slides.received.size(), c.sent);
+        EXPECT_EQ(slides.received.back(), std::make_pair(c.key, c.mods));
+    }
+}
+
+TEST_F(PageTurnTest, AKeyThatChangesNothingDropsTheRepeatsQueuedBehindIt)
+{
+    // The last slide: the show stays as it is; four held repeats do not keep the
+    // overlay away for four time limits.
+    setKeySenderOverride([this](int k, Qt::KeyboardModifiers mods) {
+        slides.received.emplace_back(k, mods);
+        return true;
+    });
+    key(Qt::Key_PageDown, Qt::NoModifier, nullptr, 4);
+    ASSERT_TRUE(waitTurned(20000));
+    EXPECT_EQ(slides.received.size(), 1u);
+}
+
 TEST_F(PageTurnTest, APageKeyOnABoardEndsTheBoard)
 {
     form->N15Click();
@@ -220,6 +285,60 @@ TEST_F(PageTurnTest, DesktopModeHidesAndAStartAgainComesBackOnTheShownSlide)
     slides.page = 1;
     form->comeBack();
     EXPECT_EQ(form->Shapes->Count(), 1);
+}
+
+namespace {
+ReturnButton *shownReturnButton()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *b = dynamic_cast<ReturnButton *>(w); b && b->isVisible())
+            return b;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(PageTurnTest, TheReturnButtonWaitsAtTheEdgeIsDraggedAlongItAndAClickBringsTheOverlayBack)
+{
+    // A return key the settings file names wrongly is said once the overlay is back.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    form->ExeDir = dir.path() + QLatin1Char('/');
+    QSettings(form->settingsPath(), QSettings::IniFormat).setValue(QStringLiteral("slides/returnKey"),
+                                                                   QStringLiteral("Ctrl+NoSuchKey"));
+    form->show();
+    drag(100, 100, 300, 100);
+    form->DesktopModeClick();
+    ReturnButton *button = shownReturnButton();
+    ASSERT_NE(button, nullptr) << "no return button in desktop mode";
+    const QRect screenRect = form->overlayScreen()->geometry();
+    EXPECT_EQ(button->geometry().right(), screenRect.right());
+    EXPECT_FALSE(button->hasFocus());
+
+    // Dragged down the edge: it moves along it and stays there; the overlay stays away.
+    const QPoint middle(ReturnButton::kSize / 2, ReturnButton::kSize / 2);
+    const int topBefore = button->y();
+    QTest::mousePress(button, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(button, middle + QPoint(-30, 100));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, middle + QPoint(-30, 100));
+    EXPECT_EQ(button->y(), topBefore + 100);
+    EXPECT_EQ(button->geometry().right(), screenRect.right()) << "it left the edge";
+    EXPECT_TRUE(form->inDesktopMode());
+    EXPECT_FALSE(form->isVisible());
+
+    // A click (a tap arrives as one): the overlay is back over the slide with its ink.
+    QTest::mouseClick(button, Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->inDesktopMode());
+    EXPECT_EQ(form->Shapes->Count(), 1);
+    EXPECT_EQ(shownReturnButton(), nullptr);
+    EXPECT_TRUE(form->noticeLine()->text().contains(QStringLiteral("Ctrl+NoSuchKey")));
+
+    // Next time it waits where it was left.
+    form->DesktopModeClick();
+    ASSERT_NE(shownReturnButton(), nullptr);
+    EXPECT_EQ(shownReturnButton()->y(), topBefore + 100);
+    form->comeBack();
+    EXPECT_EQ(shownReturnButton(), nullptr);
 }
 
 TEST_F(PageTurnTest, PanelsAndTextBoxesFollowTheirSlide)
