@@ -23,6 +23,7 @@ class PageTurner;
 class QTabletEvent;
 class TouchClock;
 class TouchGestures;
+class MenuLiftGuard;
 class Toolbar;
 struct TouchAction;
 class PicturePanel;
@@ -255,4 +256,6 @@ private:
     QPoint m_touchStart; // where the drawing touch went down, in overlay pixels
     int m_touchTool = 0; // 0: the current tool; -1: a picture panel
     bool m_touchDown = false;
+    // The menu a long press opened ignores the lift of that touch.
+    MenuLiftGuard *m_menuLift = nullptr;
 };

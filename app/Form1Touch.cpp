@@ -6,6 +6,7 @@
 
 #include "capture/PicturePanel.h"
 #include "scene/Scene.h"
+#include "touch/MenuLiftGuard.h"
 #include "touch/TouchClock.h"
 #include "touch/TouchGestures.h"
 
@@ -81,6 +82,7 @@ void TForm1::setUpTouch(const Options &options)
         }
     };
     m_toolbar = new Toolbar(this, commands, settingsPath());
+    m_menuLift = new MenuLiftGuard(this);
     // Shown at start on a touch screen; after that the teacher's last choice wins.
     const bool touchScreen = options.touchScreen ? *options.touchScreen : hasTouchScreen();
     const bool shown = Toolbar::savedShown(settingsPath()).value_or(touchScreen);
@@ -255,6 +257,9 @@ void TForm1::touchActions(const std::vector<TouchAction> &actions)
             break;
         case TouchAction::Menu:
             showMenuAt(a.pos, true);
+            // The finger (or pen) that held is still down on the menu's first item.
+            if (m_menuLift && PopupMenu1 && PopupMenu1->isVisible())
+                m_menuLift->arm(PopupMenu1);
             break;
         case TouchAction::Undo:
         case TouchAction::Redo:
