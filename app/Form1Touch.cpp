@@ -138,7 +138,7 @@ bool TForm1::event(QEvent *e)
     if (t->device() && t->device()->type() != QInputDevice::DeviceType::TouchScreen)
         return QWidget::event(e);
     if (e->type() == QEvent::TouchCancel) {
-        touchActions(m_touch->cancel());
+        touchActions(m_touch->takenAway(m_touchClock->now()));
         armTouchWake();
         return true;
     }

@@ -71,6 +71,22 @@ std::vector<TouchAction> TouchGestures::cancel()
     return out;
 }
 
+std::vector<TouchAction> TouchGestures::takenAway(long long now)
+{
+    const bool freshStroke = m_mode == Stroke && now - m_start <= kSecondMs && m_primaryTravel < kSecondSlop;
+    const bool freshPair = m_mode == Gesture && m_fingerCount == 2 && m_tap && now - m_start <= kTapMs;
+    const bool nothingSeen = m_mode == Idle && m_down.empty();
+    if (!(freshStroke || freshPair || nothingSeen))
+        return cancel();
+    std::vector<TouchAction> out;
+    if (freshStroke)
+        out.push_back({TouchAction::TakeBack, m_primaryPos});
+    const QPoint at = m_primaryPos;
+    cancel();
+    out.push_back({TouchAction::Redo, at});
+    return out;
+}
+
 void TouchGestures::pointDown(const TouchPoint &p, long long now, std::vector<TouchAction> &out)
 {
     if (m_down.count(p.id))

@@ -206,6 +206,47 @@ TEST_F(Touch, TwoFingerTapUndoesThreeFingerTapRedoes)
     EXPECT_FALSE(menuShown());
 }
 
+// On KDE Plasma the compositor keeps three fingers that land together for its own
+// gestures: the overlay sees the first fingers, if any, and then a cancel. That cancel
+// is the teacher's three-finger tap.
+TEST_F(Touch, ThreeFingersTakenByTheCompositorRedo)
+{
+    struct Case {
+        const char *what;
+        int seen; // fingers the overlay saw land, 30 ms apart, before the cancel
+    };
+    for (const Case &c : {Case{"all three in one frame", 0}, Case{"30 ms apart, the third taken", 2},
+                          Case{"the first seen, the others together", 1}}) {
+        SCOPED_TRACE(c.what);
+        drag(100, 300, 300, 300);
+        const int shapes = form->Shapes->Count();
+        form->DeleteClick();
+        ASSERT_EQ(form->Shapes->Count(), shapes - 1);
+        ASSERT_TRUE(form->scene().canRedo());
+        for (int i = 0; i < c.seen; ++i) {
+            auto seq = touch();
+            for (int j = 0; j < i; ++j)
+                seq.stationary(j);
+            seq.press(i, QPoint(500 + 50 * i, 200));
+            seq.commit();
+            clock.advance(30);
+        }
+        QTouchEvent cancel(QEvent::TouchCancel, touchScreen());
+        QApplication::sendEvent(form.get(), &cancel);
+        EXPECT_EQ(form->Shapes->Count(), shapes) << "the stroke was not redone";
+        EXPECT_TRUE(untouched(QRect(480, 180, 140, 40))) << "a finger left ink";
+        EXPECT_FALSE(menuShown());
+        // What Qt still holds of the fingers goes; it changes nothing.
+        if (c.seen) {
+            auto seq = touch();
+            for (int i = 0; i < c.seen; ++i)
+                seq.release(i, QPoint(500 + 50 * i, 200));
+        }
+        EXPECT_EQ(form->Shapes->Count(), shapes);
+        clock.advance(1000);
+    }
+}
+
 TEST_F(Touch, SlowTwoFingerTapDoesNotUndo)
 {
     drag(100, 300, 300, 300);
