@@ -24,6 +24,11 @@ packages=(
   qt6-wayland dbus-user-session
   sway swaybg xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
   grim wtype libwayland-dev
+  # GNOME and KDE Plasma on Wayland, headless, with their portals; KDE's portal loads
+  # QML modules and dialogs its own package does not pull in; KWin's fake-input XML
+  gnome-shell xdg-desktop-portal-gnome libglib2.0-bin
+  kwin-wayland xdg-desktop-portal-kde qtwayland5 qml-module-qtquick-controls2 qml-module-qtquick-layouts
+  qml-module-org-kde-kirigami2 plasma-workspace plasma-wayland-protocols
 )
 
 as_root() {
