@@ -42,10 +42,12 @@ if [ "${1:-}" = "--inside" ]; then
   fi
   export WAYLAND_DISPLAY=wayland-quorvel
   unset DISPLAY
-  # KWin takes its D-Bus name once it is ready for clients.
-  for _ in $(seq 1 300); do
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-      string:org.kde.KWin 2>/dev/null | grep -q true && break
+  # KWin is ready once its effects are loaded, the screenshot interface among them
+  # (the KDE portal takes its pictures through it).
+  for _ in $(seq 1 600); do
+    gdbus introspect --session --dest org.kde.KWin --object-path /org/kde/KWin/ScreenShot2 2>/dev/null |
+      grep -q 'interface org.kde.KWin.ScreenShot2' && break
+    kill -0 "$kw" 2>/dev/null || break
     sleep 0.05
   done
   dbus-update-activation-environment WAYLAND_DISPLAY XDG_RUNTIME_DIR XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
@@ -63,7 +65,9 @@ portal=$(ls /usr/lib/*/libexec/xdg-desktop-portal-kde /usr/libexec/xdg-desktop-p
 dir=$(mktemp -d /tmp/quorvel-kwin.XXXXXX)
 cleanup() { rm -rf "$dir"; }
 trap cleanup EXIT
-mkdir -p "$dir/run" "$dir/tmp" "$dir/home" "$dir/out"
+# A teacher's home has its Pictures folder; the KDE portal writes its picture there and
+# answers "cancelled" when it cannot.
+mkdir -p "$dir/run" "$dir/tmp" "$dir/home/Pictures" "$dir/out"
 chmod 0700 "$dir/run"
 chmod 0755 "$dir"
 # Debian's kwin_wayland carries a file capability (to raise its own limits); where that
@@ -83,6 +87,6 @@ fi
 status=0
 "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir/home" LANG=C.UTF-8 \
   XDG_RUNTIME_DIR="$dir/run" TMPDIR="$dir/tmp" SESSION_DIR="$dir" SIZE="$size" \
-  KEEP_FAILURE="${KEEP_FAILURE:-}" STEPS_TRACE="${STEPS_TRACE:-}" \
+  KEEP_FAILURE="${KEEP_FAILURE:-}" STEPS_TRACE="${STEPS_TRACE:-}" QUORVEL_DESKTOP="${QUORVEL_DESKTOP:-}" \
   dbus-run-session -- bash "$dir/session.sh" --inside "$@" || status=$?
 exit $status
