@@ -75,8 +75,9 @@ std::vector<TouchAction> TouchGestures::takenAway(long long now)
 {
     const bool freshStroke = m_mode == Stroke && now - m_start <= kSecondMs && m_primaryTravel < kSecondSlop;
     const bool freshPair = m_mode == Gesture && m_fingerCount == 2 && m_tap && now - m_start <= kTapMs;
-    const bool nothingSeen = m_mode == Idle && m_down.empty();
-    if (!(freshStroke || freshPair || nothingSeen))
+    // A cancel with no touch of ours down belongs to a touch that went elsewhere (the
+    // toolbar): it redoes nothing.
+    if (!(freshStroke || freshPair))
         return cancel();
     std::vector<TouchAction> out;
     if (freshStroke)

@@ -143,7 +143,7 @@ TEST(TouchGestures, CancelFinishesTheStrokeAndStartsAfresh)
 
 // The compositor taking the touches away: KWin keeps every touch of three fingers that
 // land close together for itself, and the program sees only the first fingers and a
-// cancel, or (all in one frame) the cancel alone.
+// cancel.
 TEST(TouchGestures, ATouchTakenAwayAsTheThirdFingerLandsIsTheThreeFingerTap)
 {
     struct Taken {
@@ -153,7 +153,7 @@ TEST(TouchGestures, ATouchTakenAwayAsTheThirdFingerLandsIsTheThreeFingerTap)
         std::vector<TouchAction> expected;
     };
     const Taken cases[] = {
-        {"all three fingers in one frame: only the cancel is seen", {}, 0, {{A::Redo, {0, 0}}}},
+        {"a cancel with no touch of ours down (one that went to the toolbar) does nothing", {}, 0, {}},
         {"fingers 30 ms apart: two seen, then the cancel",
          {{0, {down(1, 100, 100)}}, {30, {still(1, 100, 100), down(2, 150, 100)}}},
          60,

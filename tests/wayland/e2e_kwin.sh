@@ -5,7 +5,7 @@
 # (no arrow frozen into it); the pen draws under the pointer; the right button opens the
 # menu and the keyboard chooses from it; and then a finger on the touch screen: one
 # finger draws, a long press opens the menu and its lift chooses nothing, a tap then
-# chooses an item, two fingers undo, three fingers redo, the toolbar's buttons take a
+# chooses an item, two fingers undo, three fingers (30 ms apart) redo, the toolbar's buttons take a
 # finger. Ctrl+X ends it with status 0
 # and no picture file is left behind by the portal.
 # Input goes through KWin's fake-input protocol (faketouch), the screen is read through
@@ -92,32 +92,30 @@ if [ "${1:-}" = "--steps" ]; then
   input "down:1,300,500 frame" "motion:1,350,500 frame" "motion:1,450,500 frame" "motion:1,500,500 frame" "up:1 frame"
   await "a stroke under the finger" ink_at 400 500
   # A finger held still for longer than 0.6 s opens the menu under it (first item at the
-  # finger); a wobble and the lift choose nothing.
-  input "down:2,700,300 frame" "sleep:300" "motion:2,703,302 frame" "sleep:500"
-  await "the menu under the held finger" pixel_not 720 320 "$(bg_at 720 320)"
-  input "motion:2,706,305 frame" "up:2 frame"
+  # finger, high enough for the whole menu to fit below); a wobble and the lift choose
+  # nothing.
+  input "down:2,700,100 frame" "sleep:300" "motion:2,703,102 frame" "sleep:500"
+  await "the menu under the held finger" ink_at 720 120
+  input "motion:2,706,105 frame" "up:2 frame"
   # A key after the lift: the menu is still open to take it (the first item is then
   # highlighted), and the stroke is still there.
   shot
-  menu_before=$(pixel 740 315)
+  menu_before=$(pixel 740 120)
   key $KEY_DOWN
-  await "the menu still open after the lift" pixel_not 740 315 "$menu_before"
-  ink_at 400 500 || fail "the lift chose \"清除屏幕\": the stroke is gone"
+  await "the menu still open after the lift" pixel_not 740 120 "$menu_before"
+  ink_at 400 500 || fail "the lift chose an item: the stroke is gone"
   # A tap on the first item chooses it.
-  input "down:3,740,315 frame" "up:3 frame"
-  await "the tap chose \"清除屏幕\"" eval 'no_ink_at 400 500 && pixel_is 740 315 "$(bg_at 740 315)"'
+  input "down:3,740,120 frame" "up:3 frame"
+  await "the tap chose \"清除屏幕\"" eval 'no_ink_at 400 500 && pixel_is 740 120 "$(bg_at 740 120)"'
   # Two fingers undo the clearing: the stroke comes back.
   input "down:4,600,600 frame" "sleep:40" "down:5,700,600 frame" "sleep:60" "up:4 up:5 frame"
   await "two fingers undid" ink_at 400 500
-  # Three fingers redo it, landing in one frame and landing 30 ms apart.
-  input "down:6,600,600 down:7,650,600 down:8,700,600 frame" "sleep:60" "up:6 up:7 up:8 frame"
-  await "three fingers in one frame redid" no_ink_at 400 500
-  input "down:4,600,600 frame" "sleep:40" "down:5,700,600 frame" "sleep:60" "up:4 up:5 frame"
-  await "two fingers undid again" ink_at 400 500
+  # Three fingers landing 30 ms apart redo it. (KWin keeps three fingers that land close
+  # together for itself: the overlay sees two of them and a cancel. Fingers that land in
+  # one frame never reach it at all.)
   input "down:6,600,600 frame" "sleep:30" "down:7,650,600 frame" "sleep:30" "down:8,700,600 frame" "sleep:60" \
     "up:6 up:7 up:8 frame"
   await "three fingers 30 ms apart redid" no_ink_at 400 500
-
   # The toolbar's buttons take a finger: undo, then redo.
   input "down:10,1199,386 frame" "up:10 frame"
   await "the toolbar's undo under a finger" ink_at 400 500

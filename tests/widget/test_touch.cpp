@@ -207,16 +207,18 @@ TEST_F(Touch, TwoFingerTapUndoesThreeFingerTapRedoes)
 }
 
 // On KDE Plasma the compositor keeps three fingers that land together for its own
-// gestures: the overlay sees the first fingers, if any, and then a cancel. That cancel
-// is the teacher's three-finger tap.
+// gestures: the overlay sees the first fingers and then a cancel. That cancel is the
+// teacher's three-finger tap.
 TEST_F(Touch, ThreeFingersTakenByTheCompositorRedo)
 {
     struct Case {
         const char *what;
         int seen; // fingers the overlay saw land, 30 ms apart, before the cancel
+        bool redoes;
     };
-    for (const Case &c : {Case{"all three in one frame", 0}, Case{"30 ms apart, the third taken", 2},
-                          Case{"the first seen, the others together", 1}}) {
+    for (const Case &c : {Case{"30 ms apart, the third taken", 2, true},
+                          Case{"the first seen, the others together", 1, true},
+                          Case{"none seen: a touch that went elsewhere", 0, false}}) {
         SCOPED_TRACE(c.what);
         drag(100, 300, 300, 300);
         const int shapes = form->Shapes->Count();
@@ -233,7 +235,7 @@ TEST_F(Touch, ThreeFingersTakenByTheCompositorRedo)
         }
         QTouchEvent cancel(QEvent::TouchCancel, touchScreen());
         QApplication::sendEvent(form.get(), &cancel);
-        EXPECT_EQ(form->Shapes->Count(), shapes) << "the stroke was not redone";
+        EXPECT_EQ(form->Shapes->Count(), c.redoes ? shapes : shapes - 1) << "redone or not";
         EXPECT_TRUE(untouched(QRect(480, 180, 140, 40))) << "a finger left ink";
         EXPECT_FALSE(menuShown());
         // What Qt still holds of the fingers goes; it changes nothing.
@@ -242,7 +244,7 @@ TEST_F(Touch, ThreeFingersTakenByTheCompositorRedo)
             for (int i = 0; i < c.seen; ++i)
                 seq.release(i, QPoint(500 + 50 * i, 200));
         }
-        EXPECT_EQ(form->Shapes->Count(), shapes);
+        EXPECT_EQ(form->Shapes->Count(), c.redoes ? shapes : shapes - 1);
         clock.advance(1000);
     }
 }
