@@ -1,7 +1,6 @@
 // Screen grab (X shared memory, or the desktop portal on Wayland), display check and
 // the pen cursor.
 #include "Screen.h"
-#include "PointerVeil.h"
 #include "Portal.h"
 #include "ScreenShm.h"
 
@@ -348,33 +347,11 @@ QPointer<PortalScreenshot> &pendingPortal()
     return request;
 }
 
-// The veil put up before the request where the desktop's picture would show the pointer.
-QPointer<PointerVeil> &pendingVeil()
-{
-    static QPointer<PointerVeil> veil;
-    return veil;
-}
-
-bool needsVeil()
-{
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) &&
-           portalPictureHasPointer(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
-}
-
-void startPortalGrab(QScreen *screen = nullptr)
+void startPortalGrab()
 {
     if (pendingPortal())
         return;
     pendingPortal() = new PortalScreenshot(QDBusConnection::sessionBus(), PortalOptions(), qApp);
-    if (needsVeil()) {
-        // The request goes out once the pointer over the screen is hidden.
-        if (!pendingVeil())
-            pendingVeil() = new PointerVeil(screen ? screen : QGuiApplication::primaryScreen());
-        QObject::connect(pendingVeil(), &PointerVeil::ready, pendingPortal(), &PortalScreenshot::start);
-        if (pendingVeil()->isReady())
-            pendingPortal()->start();
-        return;
-    }
     pendingPortal()->start();
 }
 
@@ -435,15 +412,10 @@ PortalOutcome waitWithNotice(PortalScreenshot &request, bool &noticeShown)
 
 QImage grabThroughPortal(QScreen *screen)
 {
-    startPortalGrab(screen);
+    startPortalGrab();
     std::unique_ptr<PortalScreenshot> request(pendingPortal().data());
     pendingPortal().clear();
     request->setParent(nullptr);
-    // Taken down once the picture is in (the overlay shows over it right after).
-    std::unique_ptr<PointerVeil> veil(pendingVeil().data());
-    pendingVeil().clear();
-    if (veil)
-        veil->waitUntilReady();
     bool noticeShown = false;
     PortalOutcome outcome = waitWithNotice(*request, noticeShown);
     if (outcome == PortalOutcome::Picture && noticeShown) {

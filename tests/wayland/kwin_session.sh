@@ -87,6 +87,6 @@ fi
 status=0
 "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir/home" LANG=C.UTF-8 \
   XDG_RUNTIME_DIR="$dir/run" TMPDIR="$dir/tmp" SESSION_DIR="$dir" SIZE="$size" \
-  KEEP_FAILURE="${KEEP_FAILURE:-}" STEPS_TRACE="${STEPS_TRACE:-}" QUORVEL_DESKTOP="${QUORVEL_DESKTOP:-}" \
+  KEEP_FAILURE="${KEEP_FAILURE:-}" STEPS_TRACE="${STEPS_TRACE:-}" \
   dbus-run-session -- bash "$dir/session.sh" --inside "$@" || status=$?
 exit $status
