@@ -66,8 +66,17 @@ if [ "${1:-}" = "--steps" ]; then
   started=$(date +%s%N)
   env "$bin" --data-dir "$out" >"$out/quorvel.log" 2>&1 &
   q=$!
-  # The overlay is up when the pen draws; the first portal request of a session starts
-  # the portal and its back-end.
+  # The overlay is up once a finger draws on it (the first portal request of a session
+  # starts the portal and its back-end, and a small notice shows meanwhile). Fingers
+  # leave the pointer where it is, so the portal's picture has it in the corner.
+  up=
+  for _ in $(seq 1 300); do
+    kill -0 $q 2>/dev/null || fail "the program ended at start"
+    input "down:20,300,650 frame" "motion:20,400,650 frame" "motion:20,500,650 frame" "up:20 frame"
+    shot && ink_at 400 650 && { up=1; break; }
+    sleep 0.2
+  done
+  [ -n "$up" ] || fail "no overlay over the picture"
   drawn=
   for _ in $(seq 1 300); do
     kill -0 $q 2>/dev/null || fail "the program ended at start"
