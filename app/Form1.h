@@ -31,6 +31,7 @@ class GlobalKey;
 class QTabletEvent;
 class TouchClock;
 class TouchGestures;
+class MenuLiftGuard;
 class Toolbar;
 class ToolCursor;
 struct TouchAction;
@@ -306,4 +307,6 @@ private:
     QPoint m_touchStart; // where the drawing touch went down, in overlay pixels
     int m_touchTool = 0; // 0: the current tool; -1: a picture panel
     bool m_touchDown = false;
+    // The menu a long press opened ignores the lift of that touch.
+    MenuLiftGuard *m_menuLift = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "capture/PicturePanel.h"
 #include "scene/Scene.h"
 #include "platform/SettingsFile.h"
+#include "touch/MenuLiftGuard.h"
 #include "touch/TouchClock.h"
 #include "touch/TouchGestures.h"
 
@@ -95,6 +96,7 @@ void TForm1::setUpTouch(const Options &options)
     };
     commands.penWidth = [this] { return canvas().Pen.Width; };
     m_toolbar = new Toolbar(this, commands, settingsPath());
+    m_menuLift = new MenuLiftGuard(this);
     // Shown at start on a touch screen; after that the teacher's last choice wins.
     const bool touchScreen = options.touchScreen ? *options.touchScreen : hasTouchScreen();
     const bool shown = Toolbar::savedShown(settingsPath()).value_or(touchScreen);
@@ -150,7 +152,7 @@ bool TForm1::event(QEvent *e)
     if (t->device() && t->device()->type() != QInputDevice::DeviceType::TouchScreen)
         return QWidget::event(e);
     if (e->type() == QEvent::TouchCancel) {
-        touchActions(m_touch->cancel());
+        touchActions(m_touch->takenAway(m_touchClock->now()));
         armTouchWake();
         return true;
     }
@@ -269,6 +271,9 @@ void TForm1::touchActions(const std::vector<TouchAction> &actions)
             break;
         case TouchAction::Menu:
             showMenuAt(a.pos, true);
+            // The finger (or pen) that held is still down on the menu's first item.
+            if (m_menuLift && PopupMenu1 && PopupMenu1->isVisible())
+                m_menuLift->arm(PopupMenu1);
             break;
         case TouchAction::Undo:
         case TouchAction::Redo:

@@ -4,9 +4,11 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDBusError>
+#include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -33,6 +35,10 @@ const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kScreenshot = QStringLiteral("org.freedesktop.portal.Screenshot");
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
+// Where GNOME keeps the answer to its "Allow Applications to Take Screenshots?": table
+// and entry "screenshot", under the empty application id of programs outside a sandbox.
+const QString kStore = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
+const QString kStorePath = QStringLiteral("/org/freedesktop/impl/portal/PermissionStore");
 
 std::atomic<int> g_requests{0};
 
@@ -151,6 +157,8 @@ void PortalScreenshot::start()
     m_requestPath = kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
     listenOn(m_requestPath);
     m_removable = PictureFileRule(m_options.folders);
+    // Read alongside the request, not before it: a start never waits for the store.
+    lookUpPermission([this](PortalPermission p) { permissionRead(p); });
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kScreenshot, QStringLiteral("Screenshot"));
     QVariantMap options{{QStringLiteral("handle_token"), token},
@@ -172,7 +180,12 @@ void PortalScreenshot::start()
             case QDBusError::UnknownInterface:
             case QDBusError::UnknownMethod:
             case QDBusError::UnknownObject:
-                finish(PortalOutcome::NoScreenshot, e.name());
+                // A KDE back-end that crashes as it starts leaves the portal without
+                // the interface: the packages it lacks say more than the error.
+                if (const QStringList missing = kdeMissing(); !missing.isEmpty())
+                    finish(PortalOutcome::Incomplete, missing.join(QLatin1Char(' ')));
+                else
+                    finish(PortalOutcome::NoScreenshot, e.name());
                 break;
             case QDBusError::NoReply:
             case QDBusError::Timeout:
@@ -185,7 +198,7 @@ void PortalScreenshot::start()
                     finish(PortalOutcome::NoPortal, e.name());
                 // An error from the portal itself, for instance a back-end that failed.
                 else
-                    finish(PortalOutcome::Refused, e.name() + QStringLiteral(": ") + e.message());
+                    refused(e.name() + QStringLiteral(": ") + e.message());
                 break;
             }
             return;
@@ -218,9 +231,103 @@ void PortalScreenshot::onResponse(uint response, const QVariantMap &results, con
         finish(PortalOutcome::Cancelled);
         break;
     default:
-        finish(PortalOutcome::Refused, QStringLiteral("response %1").arg(response));
+        refused(QStringLiteral("response %1").arg(response));
         break;
     }
+}
+
+// ---- the permission question ----
+
+void PortalScreenshot::lookUpPermission(std::function<void(PortalPermission)> then)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kStore, kStorePath, kStore, QStringLiteral("Lookup"));
+    call << QStringLiteral("screenshot") << QStringLiteral("screenshot");
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [then = std::move(then)](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            // No such table or entry yet: nobody has answered the question.
+            then(reply.errorName() == QLatin1String("org.freedesktop.portal.Error.NotFound") ? PortalPermission::Unset
+                                                                                             : PortalPermission::Unknown);
+            return;
+        }
+        if (reply.arguments().isEmpty()) {
+            then(PortalPermission::Unknown);
+            return;
+        }
+        const auto table = qdbus_cast<QMap<QString, QStringList>>(reply.arguments().constFirst());
+        const auto entry = table.constFind(QString());
+        if (entry == table.constEnd() || entry->isEmpty())
+            then(PortalPermission::Unset);
+        else if (entry->constFirst() == QLatin1String("yes"))
+            then(PortalPermission::Allowed);
+        else if (entry->constFirst() == QLatin1String("no"))
+            then(PortalPermission::Denied);
+        else
+            then(PortalPermission::Unset);
+    });
+}
+
+void PortalScreenshot::permissionRead(PortalPermission permission)
+{
+    m_permission = permission;
+    if (isDone() || permission != PortalPermission::Unset || !desktopAsksPermission(m_options.desktop))
+        return;
+    // The desktop is asking the teacher now. The request waits for the answer, reading
+    // the store until the answer is there; then the picture gets the shorter time.
+    m_questionOpen = true;
+    m_timer->start(m_options.timeouts.question);
+    m_poll = new QTimer(this);
+    m_poll->setSingleShot(true);
+    connect(m_poll, &QTimer::timeout, this, [this] {
+        lookUpPermission([this](PortalPermission now) {
+            if (isDone() || !m_questionOpen)
+                return;
+            if (now == PortalPermission::Unset || now == PortalPermission::Unknown) {
+                m_poll->start(m_options.timeouts.poll);
+                return;
+            }
+            m_permission = now;
+            m_questionOpen = false;
+            m_timer->start(m_options.timeouts.later);
+            emit questionChanged(false);
+        });
+    });
+    m_poll->start(m_options.timeouts.poll);
+    emit questionChanged(true);
+}
+
+void PortalScreenshot::refused(const QString &detail)
+{
+    if (isDone())
+        return;
+    const auto decide = [this, detail](PortalPermission permission) {
+        if (permission == PortalPermission::Denied)
+            finish(PortalOutcome::NotAllowed, detail);
+        else if (const QStringList missing = kdeMissing(); !missing.isEmpty())
+            finish(PortalOutcome::Incomplete, missing.join(QLatin1Char(' ')));
+        else
+            finish(PortalOutcome::Refused, detail);
+    };
+    // The portal refuses at once when the teacher said no before, and right after the
+    // question when the answer is no; the store, read again, tells which it was.
+    if (m_permission == PortalPermission::Denied || m_permission == PortalPermission::Allowed ||
+        m_permission == PortalPermission::Unknown) {
+        decide(m_permission);
+        return;
+    }
+    lookUpPermission([this, decide](PortalPermission now) {
+        if (!isDone())
+            decide(now);
+    });
+}
+
+QStringList PortalScreenshot::kdeMissing() const
+{
+    if (!m_options.desktop.split(QLatin1Char(':')).contains(QStringLiteral("KDE"), Qt::CaseInsensitive))
+        return {};
+    return missingKdePortalPackages(m_options.qt5Folders);
 }
 
 void PortalScreenshot::readPicture(const QString &uri)
@@ -277,6 +384,10 @@ void PortalScreenshot::finish(PortalOutcome outcome, const QString &detail)
     m_detail = detail;
     if (m_timer)
         m_timer->stop();
+    if (m_poll)
+        m_poll->stop();
+    if (std::exchange(m_questionOpen, false))
+        emit questionChanged(false);
     emit finished();
 }
 
@@ -330,6 +441,21 @@ QString portalProblemText(PortalOutcome outcome, const QString &detail)
         return QStringLiteral("无法截取屏幕：桌面门户没有及时回答截图请求。\n"
                               "请检查 xdg-desktop-portal 及其后端是否正常运行，必要时重新登录。") +
                tail;
+    case PortalOutcome::NotAllowed:
+        return QStringLiteral("无法截取屏幕：桌面询问“允许应用程序截图吗？”时选择了“拒绝”，桌面记住了这个回答。\n"
+                              "要改为允许：在 GNOME“设置”的“隐私”中允许应用程序截图；"
+                              "若那里没有这一项，在终端运行下面的命令，下次启动本程序时桌面会再次询问，请选择“允许”：\n"
+                              "gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore "
+                              "--object-path /org/freedesktop/impl/portal/PermissionStore "
+                              "--method org.freedesktop.impl.portal.PermissionStore.DeletePermission "
+                              "screenshot screenshot ''") +
+               tail;
+    case PortalOutcome::Incomplete:
+        return QStringLiteral("无法截取屏幕：KDE 的桌面门户（xdg-desktop-portal-kde）缺少它截图所需的软件包，每次截图都会出错。\n"
+                              "请安装：%1\n"
+                              "（完整的 KDE Plasma 桌面自带这些软件包。）然后重新登录。")
+                   .arg(detail) +
+               tail;
     case PortalOutcome::Unreadable:
         return QStringLiteral("无法截取屏幕：读不出桌面门户给出的截图文件（%1）。\n"
                               "请检查门户后端是否正常，以及临时文件夹和“图片”文件夹是否可读。")
@@ -355,4 +481,52 @@ QRect outputArea(const QSize &picture, const QList<QRect> &screens, const QRect 
     const QRect area(qRound(local.x() * scale), qRound(local.y() * scale), qRound(local.width() * scale),
                      qRound(local.height() * scale));
     return area.intersected(QRect(QPoint(0, 0), picture));
+}
+
+// ---- what the desktop's portal needs ----
+
+bool desktopAsksPermission(const QString &currentDesktop)
+{
+    // GNOME's portal back-end asks before the first screenshot of a program that takes
+    // one without a dialog; desktops built on GNOME name it in the list as well.
+    return currentDesktop.split(QLatin1Char(':')).contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
+}
+
+QStringList defaultQt5Folders()
+{
+    QStringList folders;
+    for (const QString &lib : {QStringLiteral("/usr/lib"), QStringLiteral("/usr/lib64")}) {
+        const QDir dir(lib);
+        for (const QString &sub : dir.entryList({QStringLiteral("*-linux-gnu*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QFileInfo::exists(dir.filePath(sub + QStringLiteral("/qt5"))))
+                folders << dir.filePath(sub + QStringLiteral("/qt5"));
+        if (QFileInfo::exists(dir.filePath(QStringLiteral("qt5"))))
+            folders << dir.filePath(QStringLiteral("qt5"));
+    }
+    return folders;
+}
+
+QStringList missingKdePortalPackages(const QStringList &qt5Folders)
+{
+    // What the KDE back-end loads for a screenshot, and the Debian package of each.
+    struct Part {
+        const char *path;
+        const char *package;
+    };
+    static const Part parts[] = {
+        {"plugins/platforms/libqwayland-generic.so", "qtwayland5"},
+        {"qml/QtQuick/Controls.2/qmldir", "qml-module-qtquick-controls2"},
+        {"qml/QtQuick/Layouts/qmldir", "qml-module-qtquick-layouts"},
+        {"qml/org/kde/kirigami.2/qmldir", "qml-module-org-kde-kirigami2"},
+        {"qml/org/kde/plasma/workspace/dialogs/qmldir", "plasma-workspace"},
+    };
+    QStringList missing;
+    for (const Part &part : parts) {
+        bool found = false;
+        for (const QString &folder : qt5Folders)
+            found = found || QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(part.path));
+        if (!found)
+            missing << QLatin1String(part.package);
+    }
+    return missing;
 }

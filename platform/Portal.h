@@ -22,6 +22,11 @@ class QTimer;
 struct PortalTimeouts {
     std::chrono::milliseconds first{60000};
     std::chrono::milliseconds later{10000};
+    // While the desktop's own permission question is open, the teacher is reading it:
+    // the request waits this long for the answer (then `later` for the picture).
+    std::chrono::milliseconds question{std::chrono::minutes(15)};
+    // How often the permission store is read while the question is open.
+    std::chrono::milliseconds poll{500};
 };
 
 enum class PortalOutcome {
@@ -34,7 +39,13 @@ enum class PortalOutcome {
     Refused,      // response 2: the portal ended the request some other way
     TimedOut,     // no answer in time
     Unreadable,   // the answer named no file, or one that is not a picture
+    NotAllowed,   // the teacher said no to the desktop's permission question (now or before)
+    Incomplete,   // the portal's back-end failed for want of packages (named in detail)
 };
+
+// What the desktop's permission store says about programs outside a sandbox taking
+// screenshots without a dialog (GNOME asks once and keeps the answer there).
+enum class PortalPermission { Unknown, Unset, Allowed, Denied };
 
 // Which picture files are ours to remove. The portal names the file it wrote only
 // after the fact, and a file is removed only when it is a plain file of this user's
@@ -61,10 +72,23 @@ private:
 // teacher's.
 QStringList defaultPictureFolders();
 
+// Whether the portal of this desktop asks the teacher before a first screenshot
+// (GNOME does; the wlroots and KDE back-ends do not).
+bool desktopAsksPermission(const QString &currentDesktop);
+
+// The Qt 5 folders where the KDE portal finds its QML modules and platform plugins.
+QStringList defaultQt5Folders();
+// The Debian packages the KDE portal needs for its screenshot and does not find in
+// `qt5Folders`; it crashes on every request without them.
+QStringList missingKdePortalPackages(const QStringList &qt5Folders);
+
 struct PortalOptions {
     PortalTimeouts timeouts;
     // Where a picture file may be removed from (see PictureFileRule).
     QStringList folders = defaultPictureFolders();
+    // The desktop, as XDG_CURRENT_DESKTOP names it.
+    QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    QStringList qt5Folders = defaultQt5Folders();
 };
 
 // One request for a picture of the whole desktop, without the interactive dialog.
@@ -90,9 +114,12 @@ public:
     QString detail() const { return m_detail; }
     // The path of the object the Response signal comes from, predicted before the call.
     QString requestPath() const { return m_requestPath; }
+    // True while the desktop's permission question is waiting for the teacher.
+    bool questionOpen() const { return m_questionOpen; }
 
 signals:
     void finished();
+    void questionChanged(bool open);
 
 private slots:
     void onResponse(uint response, const QVariantMap &results, const QDBusMessage &msg);
@@ -101,6 +128,10 @@ private:
     void finish(PortalOutcome outcome, const QString &detail = {});
     void listenOn(const QString &path);
     void readPicture(const QString &uri);
+    void lookUpPermission(std::function<void(PortalPermission)> then);
+    void permissionRead(PortalPermission permission);
+    void refused(const QString &detail);
+    QStringList kdeMissing() const;
 
     QDBusConnection m_bus;
     Options m_options;
@@ -114,6 +145,9 @@ private:
     PictureFileRule m_removable;
     QString m_portalOwner; // the unique bus name of the portal, once asked
     QTimer *m_timer = nullptr;
+    QTimer *m_poll = nullptr;
+    PortalPermission m_permission = PortalPermission::Unknown;
+    bool m_questionOpen = false;
 };
 
 // What the teacher reads when the portal gave no picture: what is missing and how to

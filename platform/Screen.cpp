@@ -364,26 +364,49 @@ QString &grabProblem()
 
 // A small window of ours while the first request waits: GNOME and KDE may ask the
 // teacher whether Quorvel may see the screen, and this says what is being asked.
-// Shown only if the answer is slow in coming, so a quick portal shows nothing.
+// Shown only if the answer is slow in coming, so a quick portal shows nothing; while
+// the desktop's own question is open it says what that question is.
 PortalOutcome waitWithNotice(PortalScreenshot &request, bool &noticeShown)
 {
     std::unique_ptr<QWidget> notice;
+    QLabel *label = nullptr;
     QTimer later;
-    if (request.isFirstOfRun() && qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        later.setSingleShot(true);
-        QObject::connect(&later, &QTimer::timeout, [&notice, &noticeShown] {
-            noticeShown = true;
-            notice = std::make_unique<QWidget>();
-            notice->setObjectName(QStringLiteral("PortalNotice"));
-            notice->setWindowTitle(QStringLiteral("截屏请求")); // shown as "截屏请求 — Quorvel", apart from the overlay's "Quorvel"
-            auto *layout = new QVBoxLayout(notice.get());
-            layout->addWidget(new QLabel(QStringLiteral("Quorvel 正在请求桌面截图，用作批注的底图。\n"
-                                                        "如果桌面询问是否允许 Quorvel 截取屏幕，请选择“允许”。")));
-            // A fixed size lets tiling desktops float it instead of filling the screen.
+    const auto words = [&request] {
+        if (request.questionOpen())
+            return QStringLiteral("桌面正在询问：“允许应用程序截图吗？”（Allow Applications to Take Screenshots?）\n"
+                                  "Quorvel 需要桌面截图作为批注的底图，请在那个对话框中选择“允许”。\n"
+                                  "Quorvel 会一直等您回答；选择“拒绝”则以白板开始。");
+        return QStringLiteral("Quorvel 正在请求桌面截图，用作批注的底图。\n"
+                              "如果桌面询问是否允许 Quorvel 截取屏幕，请选择“允许”。");
+    };
+    const auto show = [&] {
+        if (notice) {
+            label->setText(words());
             notice->setFixedSize(notice->sizeHint());
-            notice->show();
+            return;
+        }
+        noticeShown = true;
+        notice = std::make_unique<QWidget>();
+        notice->setObjectName(QStringLiteral("PortalNotice"));
+        notice->setWindowTitle(QStringLiteral("截屏请求")); // shown as "截屏请求 — Quorvel", apart from the overlay's "Quorvel"
+        auto *layout = new QVBoxLayout(notice.get());
+        label = new QLabel(words());
+        layout->addWidget(label);
+        // A fixed size lets tiling desktops float it instead of filling the screen.
+        notice->setFixedSize(notice->sizeHint());
+        notice->show();
+    };
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        if (request.isFirstOfRun()) {
+            later.setSingleShot(true);
+            QObject::connect(&later, &QTimer::timeout, show);
+            later.start(400);
+        }
+        // Whichever request meets the question, the teacher is told at once.
+        QObject::connect(&request, &PortalScreenshot::questionChanged, &later, [&](bool open) {
+            if (open || notice)
+                show();
         });
-        later.start(400);
     }
     return request.wait();
 }

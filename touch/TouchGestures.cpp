@@ -71,6 +71,23 @@ std::vector<TouchAction> TouchGestures::cancel()
     return out;
 }
 
+std::vector<TouchAction> TouchGestures::takenAway(long long now)
+{
+    const bool freshStroke = m_mode == Stroke && now - m_start <= kSecondMs && m_primaryTravel < kSecondSlop;
+    const bool freshPair = m_mode == Gesture && m_fingerCount == 2 && m_tap && now - m_start <= kTapMs;
+    // A cancel with no touch of ours down belongs to a touch that went elsewhere (the
+    // toolbar): it redoes nothing.
+    if (!(freshStroke || freshPair))
+        return cancel();
+    std::vector<TouchAction> out;
+    if (freshStroke)
+        out.push_back({TouchAction::TakeBack, m_primaryPos});
+    const QPoint at = m_primaryPos;
+    cancel();
+    out.push_back({TouchAction::Redo, at});
+    return out;
+}
+
 void TouchGestures::pointDown(const TouchPoint &p, long long now, std::vector<TouchAction> &out)
 {
     if (m_down.count(p.id))

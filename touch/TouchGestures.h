@@ -52,8 +52,15 @@ public:
     std::vector<TouchAction> tick(long long now);
     // When tick() must be called next, if ever.
     std::optional<long long> deadline() const;
-    // The system took the touches away: an open stroke is finished where it was.
+    // Starts afresh (a new touch sequence, a pen): an open stroke is finished where it was.
     std::vector<TouchAction> cancel();
+    // The system took the touches away at `now`. KWin does so the moment a third finger
+    // lands near two others within a quarter second (it keeps such touches for its own
+    // gestures), and the program then sees no more of them: a cancel that comes while
+    // one or two fingers of what can still be a tap are down is that three-finger tap.
+    // Any other cancel is cancel(). (Fingers that all land in one frame never reach the
+    // program at all there: Qt delivers no cancel for touches it has not delivered.)
+    std::vector<TouchAction> takenAway(long long now);
     bool idle() const { return m_mode == Idle; }
 
 private:

@@ -9,7 +9,9 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +35,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kStorePath = QStringLiteral("/org/freedesktop/impl/portal/PermissionStore");
 
 // A picture no screen would produce by chance.
 QImage knownPicture(QSize size = QSize(320, 200))
@@ -72,6 +75,18 @@ public:
     // a picture of its own.
     QDBusConnection *impostor = nullptr;
     QString impostorFile;
+    QString lastHandle;             // the request path of the last call
+
+    // A late answer to the last call, as after the desktop's own question.
+    void answerLast(uint code)
+    {
+        QVariantMap results;
+        if (code == 0) {
+            write();
+            results.insert(QStringLiteral("uri"), QUrl::fromLocalFile(pictureFile).toString());
+        }
+        respond(lastHandle, code, results);
+    }
 
 public slots:
     QDBusObjectPath Screenshot(const QString &parentWindow, const QVariantMap &callOptions)
@@ -94,6 +109,7 @@ public slots:
                                                           QStringLiteral("org.freedesktop.DBus"),
                                                           QStringLiteral("GetId"))); // the signal is out
         }
+        lastHandle = handle;
         switch (answer) {
         case Picture:
             write();
@@ -189,6 +205,28 @@ private:
     std::vector<std::pair<QByteArray, QByteArray>> m_saved;
 };
 
+// The desktop's permission store: what the teacher answered to "Allow Applications to
+// Take Screenshots?", as GNOME keeps it.
+class FakePermissionStore : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.impl.portal.PermissionStore")
+public:
+    QString answer; // empty: no entry; otherwise "yes" or "no"
+    int lookups = 0;
+
+public slots:
+    QMap<QString, QStringList> Lookup(const QString &table, const QString &id, QDBusVariant &data)
+    {
+        ++lookups;
+        data = QDBusVariant(QVariant(0u));
+        if (table != QLatin1String("screenshot") || id != QLatin1String("screenshot") || answer.isEmpty()) {
+            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("No entry"));
+            return {};
+        }
+        return {{QString(), {answer}}};
+    }
+};
+
 class Portal : public ::testing::Test {
 protected:
     void SetUp() override
@@ -207,6 +245,8 @@ protected:
     {
         if (!portalBus)
             return;
+        portalBus->unregisterObject(kStorePath);
+        portalBus->unregisterService(QStringLiteral("org.freedesktop.impl.portal.PermissionStore"));
         portalBus->unregisterObject(kPath);
         portalBus->unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
@@ -217,19 +257,38 @@ protected:
                                               QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(portalBus->registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
     }
+    void startStore()
+    {
+        ASSERT_TRUE(portalBus->registerObject(kStorePath, &store, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(portalBus->registerService(QStringLiteral("org.freedesktop.impl.portal.PermissionStore")));
+    }
     PortalOptions options(std::chrono::milliseconds first = 5000ms, std::chrono::milliseconds later = 5000ms)
     {
         PortalOptions o;
-        o.timeouts = {first, later};
+        o.timeouts.first = first;
+        o.timeouts.later = later;
+        o.timeouts.poll = 20ms;
         o.folders = {dir.path()};
+        o.desktop = QStringLiteral("sway");
         return o;
     }
 
     QTemporaryDir dir;
     std::unique_ptr<QDBusConnection> portalBus;
     FakePortal fake;
+    FakePermissionStore store;
     QObject bare;
 };
+
+// Runs the event loop until `done` holds or `ms` pass; whether it holds.
+bool waitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
 
 TEST_F(Portal, APictureIsReadAtFullSizeAndItsFileRemoved)
 {
@@ -451,6 +510,158 @@ TEST_F(Portal, OnlyTheFirstRequestOfARunGetsTheLongTimeOut)
     EXPECT_FALSE(second.isFirstOfRun());
 }
 
+// GNOME asks "Allow Applications to Take Screenshots?" before the first picture and
+// keeps the answer in its permission store. While that question is open the request
+// waits past its own time-out; the answer, given late, is what the request ends with.
+TEST_F(Portal, WhileTheDesktopAsksTheRequestWaitsForTheAnswer)
+{
+    struct Case {
+        const char *what;
+        const char *desktop;
+        QString before;      // the store's answer before the request ("" = none)
+        bool asks;           // whether the request should see the question open
+        QString answer;      // what the teacher answers (late), "" = the portal never answers
+        PortalOutcome outcome;
+    };
+    const Case cases[] = {
+        {"asked, answered late with yes", "GNOME", "", true, "yes", PortalOutcome::Picture},
+        {"asked, answered late with no", "ubuntu:GNOME", "", true, "no", PortalOutcome::NotAllowed},
+        {"said no on an earlier start", "GNOME", "no", false, "", PortalOutcome::NotAllowed},
+        {"said yes on an earlier start: the ordinary time-out", "GNOME", "yes", false, "", PortalOutcome::TimedOut},
+        {"a desktop that never asks: the ordinary time-out", "sway", "", false, "", PortalOutcome::TimedOut},
+    };
+    startPortal();
+    startStore();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        store.answer = c.before;
+        fake.answer = c.before == QLatin1String("no") ? FakePortal::Refuse : FakePortal::Silent;
+        // The request's own time-out is short; the question's is long.
+        PortalOptions o = options(1500ms, 300ms);
+        o.timeouts.question = 60000ms;
+        o.desktop = QString::fromUtf8(c.desktop);
+        PortalScreenshot request(QDBusConnection::sessionBus(), o);
+        std::vector<bool> changes;
+        QObject::connect(&request, &PortalScreenshot::questionChanged, [&changes](bool open) { changes.push_back(open); });
+        request.start();
+        if (c.asks) {
+            ASSERT_TRUE(waitFor([&] { return request.questionOpen(); })) << "the question was not seen";
+            // Past the request's own time-out, the teacher still reading.
+            waitFor([&] { return request.isDone(); }, 2000);
+            EXPECT_FALSE(request.isDone()) << "gave up while the question was open";
+            // The portal writes the answer to the store, then answers the request.
+            store.answer = c.answer;
+            fake.answerLast(c.answer == QLatin1String("yes") ? 0 : 2);
+        }
+        EXPECT_EQ(request.wait(), c.outcome) << qPrintable(request.detail());
+        EXPECT_FALSE(request.questionOpen());
+        EXPECT_EQ(changes, (c.asks ? std::vector<bool>{true, false} : std::vector<bool>{}));
+        if (c.outcome == PortalOutcome::Picture) {
+            EXPECT_FALSE(request.image().isNull());
+        } else {
+            const QString text = portalProblemText(request.outcome(), request.detail());
+            EXPECT_TRUE(text.contains(QStringLiteral("白板"))) << qPrintable(text);
+            if (c.outcome == PortalOutcome::NotAllowed) {
+                EXPECT_TRUE(text.contains(QStringLiteral("“拒绝”"))) << qPrintable(text);
+                EXPECT_TRUE(text.contains(QStringLiteral("隐私"))) << qPrintable(text);
+                EXPECT_TRUE(text.contains(QStringLiteral("DeletePermission screenshot screenshot"))) << qPrintable(text);
+            }
+        }
+    }
+}
+
+// Once the teacher said yes, the picture itself gets only the shorter time; a question
+// left unanswered past its own bound ends the wait too.
+TEST_F(Portal, TheWaitForTheQuestionHasItsOwnBound)
+{
+    startPortal();
+    startStore();
+    fake.answer = FakePortal::Silent;
+    {
+        SCOPED_TRACE("yes, then no picture");
+        PortalOptions o = options(60000ms, 300ms);
+        o.desktop = QStringLiteral("GNOME");
+        PortalScreenshot request(QDBusConnection::sessionBus(), o);
+        request.start();
+        ASSERT_TRUE(waitFor([&] { return request.questionOpen(); }));
+        store.answer = QStringLiteral("yes");
+        ASSERT_TRUE(waitFor([&] { return !request.questionOpen(); }));
+        EXPECT_EQ(request.wait(), PortalOutcome::TimedOut);
+    }
+    {
+        SCOPED_TRACE("never answered");
+        store.answer.clear();
+        PortalOptions o = options(60000ms, 60000ms);
+        o.timeouts.question = 400ms;
+        o.desktop = QStringLiteral("GNOME");
+        PortalScreenshot request(QDBusConnection::sessionBus(), o);
+        EXPECT_EQ(request.wait(), PortalOutcome::TimedOut);
+    }
+}
+
+// KDE's portal crashes on every request when QML modules it loads are missing (they
+// come with a full Plasma desktop, not with the portal's own package); the message
+// names the packages.
+TEST_F(Portal, AFailingKdePortalNamesThePackagesItLacks)
+{
+    const QString qt5 = dir.filePath(QStringLiteral("qt5"));
+    const auto place = [&qt5](const char *path) {
+        const QString file = qt5 + QLatin1Char('/') + QLatin1String(path);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    EXPECT_EQ(missingKdePortalPackages({qt5}),
+              (QStringList{"qtwayland5", "qml-module-qtquick-controls2", "qml-module-qtquick-layouts",
+                           "qml-module-org-kde-kirigami2", "plasma-workspace"}));
+    place("plugins/platforms/libqwayland-generic.so");
+    place("qml/QtQuick/Controls.2/qmldir");
+    place("qml/QtQuick/Layouts/qmldir");
+    // Found in any of the folders.
+    const QString other = dir.filePath(QStringLiteral("other"));
+    QDir().mkpath(other + QStringLiteral("/qml/org/kde/kirigami.2"));
+    QFile(other + QStringLiteral("/qml/org/kde/kirigami.2/qmldir")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(missingKdePortalPackages({qt5, other}), QStringList{"plasma-workspace"});
+
+    struct Case {
+        const char *what;
+        const char *desktop;
+        bool screenshot;
+        PortalOutcome outcome;
+    };
+    const Case cases[] = {
+        {"response 2 on KDE", "KDE", true, PortalOutcome::Incomplete},
+        {"a back-end that crashed as it started, on KDE", "KDE", false, PortalOutcome::Incomplete},
+        {"response 2 elsewhere", "GNOME", true, PortalOutcome::Refused},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        portalBus->unregisterObject(kPath);
+        portalBus->unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        startPortal(c.screenshot);
+        fake.answer = FakePortal::Refuse;
+        PortalOptions o = options(2000ms, 2000ms);
+        o.desktop = QString::fromUtf8(c.desktop);
+        o.qt5Folders = {qt5, other};
+        PortalScreenshot request(QDBusConnection::sessionBus(), o);
+        EXPECT_EQ(request.wait(), c.outcome) << qPrintable(request.detail());
+        const QString text = portalProblemText(request.outcome(), request.detail());
+        if (c.outcome == PortalOutcome::Incomplete) {
+            EXPECT_TRUE(text.contains(QStringLiteral("xdg-desktop-portal-kde"))) << qPrintable(text);
+            EXPECT_TRUE(text.contains(QStringLiteral("plasma-workspace"))) << qPrintable(text);
+            EXPECT_FALSE(text.contains(QStringLiteral("kirigami2"))) << "a package that is there is named";
+        }
+        EXPECT_TRUE(text.contains(QStringLiteral("白板"))) << qPrintable(text);
+    }
+    // With everything there, a refusal is only a refusal.
+    place("qml/org/kde/plasma/workspace/dialogs/qmldir");
+    PortalOptions o = options(2000ms, 2000ms);
+    o.desktop = QStringLiteral("KDE");
+    o.qt5Folders = {qt5, other};
+    PortalScreenshot request(QDBusConnection::sessionBus(), o);
+    EXPECT_EQ(request.wait(), PortalOutcome::Refused);
+}
+
 // What the teacher sees after a failure: the message, and the overlay on the whiteboard
 // rather than anything black that could pass for the desktop; after a success, the
 // picture itself.
@@ -513,6 +724,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    qDBusRegisterMetaType<QMap<QString, QStringList>>();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -140,3 +140,64 @@ TEST(TouchGestures, CancelFinishesTheStrokeAndStartsAfresh)
 }
 
 } // namespace
+
+// The compositor taking the touches away: KWin keeps every touch of three fingers that
+// land close together for itself, and the program sees only the first fingers and a
+// cancel.
+TEST(TouchGestures, ATouchTakenAwayAsTheThirdFingerLandsIsTheThreeFingerTap)
+{
+    struct Taken {
+        const char *name;
+        std::vector<Step> steps;
+        long long at; // when the cancel comes
+        std::vector<TouchAction> expected;
+    };
+    const Taken cases[] = {
+        {"a cancel with no touch of ours down (one that went to the toolbar) does nothing", {}, 0, {}},
+        {"fingers 30 ms apart: two seen, then the cancel",
+         {{0, {down(1, 100, 100)}}, {30, {still(1, 100, 100), down(2, 150, 100)}}},
+         60,
+         {{A::Press, {100, 100}}, {A::TakeBack, {100, 100}}, {A::Redo, {100, 100}}}},
+        {"the first finger seen, the other two together",
+         {{0, {down(1, 100, 100)}}},
+         40,
+         {{A::Press, {100, 100}}, {A::TakeBack, {100, 100}}, {A::Redo, {100, 100}}}},
+        {"a stroke under way is only finished",
+         {{0, {down(1, 100, 100)}}, {40, {to(1, 140, 100)}}},
+         300,
+         {{A::Press, {100, 100}}, {A::Move, {140, 100}}, {A::Release, {140, 100}}}},
+        {"a stroke taken early but after it moved is only finished",
+         {{0, {down(1, 100, 100)}}, {20, {to(1, 130, 100)}}},
+         40,
+         {{A::Press, {100, 100}}, {A::Move, {130, 100}}, {A::Release, {130, 100}}}},
+        {"two fingers held past a tap's time do nothing",
+         {{0, {down(1, 100, 100)}}, {30, {still(1, 100, 100), down(2, 150, 100)}}},
+         400,
+         {{A::Press, {100, 100}}, {A::TakeBack, {100, 100}}}},
+        {"two fingers that slid do nothing",
+         {{0, {down(1, 100, 100)}}, {30, {still(1, 100, 100), down(2, 150, 100)}}, {60, {to(2, 190, 100)}}},
+         90,
+         {{A::Press, {100, 100}}, {A::TakeBack, {100, 100}}}},
+        {"three fingers seen (a swipe the compositor took later) do nothing",
+         {{0, {down(1, 100, 100), down(2, 150, 100), down(3, 200, 100)}}},
+         50,
+         {{A::Press, {100, 100}}, {A::TakeBack, {100, 100}}}},
+        {"the menu's hold is not a tap",
+         {{0, {down(1, 100, 100)}}, {600, {}}},
+         700,
+         {{A::Press, {100, 100}}, {A::TakeBack, {100, 100}}, {A::Menu, {100, 100}}}},
+    };
+    for (const Taken &c : cases) {
+        TouchGestures machine;
+        std::vector<TouchAction> got;
+        for (const Step &s : c.steps) {
+            const auto actions = s.points.empty() ? machine.tick(s.t) : machine.feed(s.points, s.t);
+            got.insert(got.end(), actions.begin(), actions.end());
+        }
+        const auto actions = machine.takenAway(c.at);
+        got.insert(got.end(), actions.begin(), actions.end());
+        EXPECT_EQ(describe(got), describe(c.expected)) << c.name;
+        EXPECT_TRUE(machine.idle()) << c.name;
+        EXPECT_EQ(describe(machine.feed({down(9, 5, 5)}, c.at + 1000)), describe({{A::Press, {5, 5}}})) << c.name;
+    }
+}

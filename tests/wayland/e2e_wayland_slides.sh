@@ -60,7 +60,7 @@ if [ "${1:-}" = "--steps" ]; then
       '[.. | objects | select((.name? // "") | test($t)) | .rect][0] | "\(.x + .width / 2 | floor) \(.y + .height / 2 | floor)"')
     [ -n "$r" ] && [ "$r" != "null null" ] && read -r probe_x probe_y <<<"$r"
   }
-  overlay() { swaymsg -q '[title="^Form1 — Quorvel$"] mark --add quorvel' 2>/dev/null; }
+  overlay() { swaymsg -q '[title="^Quorvel$"] mark --add quorvel' 2>/dev/null; }
   # Blue along the stroke's row.
   ink() { near 400 450 0000FF; }
   back_on() { overlay && slide "$1"; }

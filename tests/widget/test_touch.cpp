@@ -13,6 +13,7 @@
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTest>
+#include <vector>
 
 namespace {
 
@@ -81,6 +82,54 @@ TEST_F(Touch, LongPressOpensTheMenuWithTallItemsAndLeavesNoInk)
     release(300, 300, Qt::RightButton);
     ASSERT_TRUE(menuShown());
     EXPECT_LT(form->PopupMenu1->actionGeometry(form->menuAction("N1")).height(), 40);
+}
+
+// The menu a long press opens is under the finger; the lift of that finger must choose
+// nothing there, however it comes (Qt turns the touch into mouse steps for a popup, and
+// a release after a move over an item would choose it). A later tap chooses.
+TEST_F(Touch, TheLiftThatEndsALongPressChoosesNothingATapThenChooses)
+{
+    struct Case {
+        const char *what;
+        std::vector<QPoint> wobble; // where the finger goes after the menu opened
+        QPoint lift;
+    };
+    const Case cases[] = {
+        {"lifted where it held", {}, {503, 402}},
+        {"lifted after a wobble over the first item", {{508, 406}, {512, 409}}, {512, 409}},
+        {"lifted a few pixels off", {}, {515, 412}},
+        {"slid down over other items, then lifted", {{510, 430}, {512, 470}}, {512, 470}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        drag(100, 300, 300, 300);
+        ASSERT_EQ(form->Shapes->Count(), 1);
+        const QRgb ink = pixel(200, 300);
+        ASSERT_NE(ink, bg(200, 300));
+        touch().press(0, QPoint(500, 400));
+        clock.advance(100);
+        touch().move(0, QPoint(503, 402));
+        clock.advance(500);
+        ASSERT_TRUE(menuShown());
+        for (const QPoint &p : c.wobble)
+            touch().move(0, p);
+        touch().release(0, c.lift);
+        QApplication::processEvents();
+        EXPECT_TRUE(menuShown()) << "the lift closed the menu";
+        EXPECT_EQ(form->Shapes->Count(), 1) << "the lift chose an item (\"清除屏幕\" wiped the page)";
+        EXPECT_EQ(pixel(200, 300), ink);
+
+        // A tap on "清除屏幕" then chooses it.
+        QMenu *menu = form->PopupMenu1;
+        const QPoint item = menu->actionGeometry(form->menuAction("N4")).center();
+        QTest::touchEvent(menu, touchScreen()).press(1, item);
+        QTest::touchEvent(menu, touchScreen()).release(1, item);
+        QApplication::processEvents();
+        EXPECT_FALSE(menuShown()) << "the tap did not close the menu";
+        EXPECT_EQ(form->Shapes->Count(), 0) << "the tap did not choose the item";
+        form->PopupMenu1->hide();
+        clock.advance(1000);
+    }
 }
 
 TEST_F(Touch, LongPressWithTheRectangleToolLeavesNoShape)
@@ -155,6 +204,49 @@ TEST_F(Touch, TwoFingerTapUndoesThreeFingerTapRedoes)
     EXPECT_EQ(form->Shapes->Count(), 1) << "three fingers redo it";
     EXPECT_EQ(pixel(200, 300), qRgb(0, 0, 255));
     EXPECT_FALSE(menuShown());
+}
+
+// On KDE Plasma the compositor keeps three fingers that land together for its own
+// gestures: the overlay sees the first fingers and then a cancel. That cancel is the
+// teacher's three-finger tap.
+TEST_F(Touch, ThreeFingersTakenByTheCompositorRedo)
+{
+    struct Case {
+        const char *what;
+        int seen; // fingers the overlay saw land, 30 ms apart, before the cancel
+        bool redoes;
+    };
+    for (const Case &c : {Case{"30 ms apart, the third taken", 2, true},
+                          Case{"the first seen, the others together", 1, true},
+                          Case{"none seen: a touch that went elsewhere", 0, false}}) {
+        SCOPED_TRACE(c.what);
+        drag(100, 300, 300, 300);
+        const int shapes = form->Shapes->Count();
+        form->DeleteClick();
+        ASSERT_EQ(form->Shapes->Count(), shapes - 1);
+        ASSERT_TRUE(form->scene().canRedo());
+        for (int i = 0; i < c.seen; ++i) {
+            auto seq = touch();
+            for (int j = 0; j < i; ++j)
+                seq.stationary(j);
+            seq.press(i, QPoint(500 + 50 * i, 200));
+            seq.commit();
+            clock.advance(30);
+        }
+        QTouchEvent cancel(QEvent::TouchCancel, touchScreen());
+        QApplication::sendEvent(form.get(), &cancel);
+        EXPECT_EQ(form->Shapes->Count(), c.redoes ? shapes : shapes - 1) << "redone or not";
+        EXPECT_TRUE(untouched(QRect(480, 180, 140, 40))) << "a finger left ink";
+        EXPECT_FALSE(menuShown());
+        // What Qt still holds of the fingers goes; it changes nothing.
+        if (c.seen) {
+            auto seq = touch();
+            for (int i = 0; i < c.seen; ++i)
+                seq.release(i, QPoint(500 + 50 * i, 200));
+        }
+        EXPECT_EQ(form->Shapes->Count(), c.redoes ? shapes : shapes - 1);
+        clock.advance(1000);
+    }
 }
 
 TEST_F(Touch, SlowTwoFingerTapDoesNotUndo)

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# End to end on a headless KWin desktop with the KDE portal, as a teacher on KDE Plasma
+# uses it: the overlay starts over a known picture and its snapshot equals the picture
+# pixel for pixel once the pointer has moved away; the pen draws under the pointer; the right button opens the
+# menu and the keyboard chooses from it; and then a finger on the touch screen: one
+# finger draws, a long press opens the menu and its lift chooses nothing, a tap then
+# chooses an item, two fingers undo, three fingers (30 ms apart) redo, the toolbar's buttons take a
+# finger. Ctrl+X ends it with status 0
+# and no picture file is left behind by the portal.
+# Input goes through KWin's fake-input protocol (faketouch), the screen is read through
+# KWin's screenshot interface without the pointer (kwin_shot).
+# usage: e2e_kwin.sh QUORVEL FAKETOUCH KWIN_SHOT PICTURE_WINDOW
+# Exits 77 (skipped) only when KWin cannot start on this machine.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ "${1:-}" = "--steps" ]; then
+  # ---- inside the session ----
+  [ -n "${STEPS_TRACE:-}" ] && set -x
+  bin=$2 ft=$3 kshot=$4 pic=$5 bg=$6
+  out=$SESSION_DIR/out
+  fail() {
+    echo "FAIL (KWin): $*" >&2
+    cat "$out/quorvel.log" >&2 2>/dev/null || true
+    [ -n "${KEEP_FAILURE:-}" ] && cp "$out"/* "$SESSION_DIR"/*.log "$KEEP_FAILURE"/ 2>/dev/null
+    exit 1
+  }
+  rgb() { convert "$1" -alpha off -depth 8 rgb:- | md5sum; }
+  shot() { "$kshot" "$out/screen.png" 2>>"$out/shot.log"; }
+  pixel() { convert "$out/screen.png" -format "%[hex:p{$1,$2}]" info:; }
+  # Waits up to 20 s for a condition, reading the screen before each try.
+  await() {
+    local what=$1
+    shift
+    for _ in $(seq 1 200); do
+      if shot && "$@"; then return 0; fi
+      sleep 0.1
+    done
+    fail "$what"
+  }
+  # The toolbar shows at start on a touch screen, docked on the right: the rest of the
+  # screen is compared.
+  beside_toolbar() { convert "$1" -crop 1160x800+0+0 +repage -alpha off -depth 8 rgb:- | md5sum; }
+  same_as_bg() { [ "$(beside_toolbar "$out/screen.png")" = "$(beside_toolbar "$bg")" ]; }
+  pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+  pixel_not() { [ "$(pixel "$1" "$2")" != "$3" ]; }
+  bg_at() { convert "$bg" -format "%[hex:p{$1,$2}]" info:; }
+  # Ink of any colour ("清除屏幕" also puts the pen back to its plain black), or none.
+  ink_at() { pixel_not "$1" "$2" "$(bg_at "$1" "$2")"; }
+  no_ink_at() { pixel_is "$1" "$2" "$(bg_at "$1" "$2")"; }
+  # Linux key codes.
+  KEY_ENTER=28 KEY_DOWN=108 KEY_LEFTCTRL=29 KEY_X=45
+  key() { printf 'key:%s,1 key:%s,0\n' "$1" "$1" >&3; }
+
+  "$pic" "$bg" >"$out/picture.log" 2>&1 &
+  await "the known picture on the desktop" same_as_bg
+  # One input device for the whole run, made before the program starts: a client takes
+  # touch and pointer events only once it has seen the seat gain them.
+  exec 3> >("$ft" 2>"$out/faketouch.log")
+  input() { printf '%s\n' "$@" >&3; }
+  # KDE's portal draws the pointer into its picture, and the program cannot yet keep it
+  # out (a known limit): the pointer rests in the corner beside the toolbar, outside the
+  # part of the screen compared below, as the program starts. A touch on the picture
+  # (which ignores it) gives the seat its touch screen.
+  input "move:1270,790" "down:9,1000,700 frame" "up:9 frame"
+  started=$(date +%s%N)
+  env "$bin" --data-dir "$out" >"$out/quorvel.log" 2>&1 &
+  q=$!
+  # The overlay is up once a finger draws on it (the first portal request of a session
+  # starts the portal and its back-end, and a small notice shows meanwhile). Fingers
+  # leave the pointer where it is, so the portal's picture has it in the corner.
+  up=
+  for _ in $(seq 1 300); do
+    kill -0 $q 2>/dev/null || fail "the program ended at start"
+    input "down:20,300,650 frame" "motion:20,400,650 frame" "motion:20,500,650 frame" "up:20 frame"
+    shot && ink_at 400 650 && { up=1; break; }
+    sleep 0.2
+  done
+  [ -n "$up" ] || fail "no overlay over the picture"
+  drawn=
+  for _ in $(seq 1 300); do
+    kill -0 $q 2>/dev/null || fail "the program ended at start"
+    input "move:300,400 press:left move:350,400 move:450,400 move:500,400 release:left"
+    shot && pixel_is 400 400 0000FF && { drawn=1; break; }
+    sleep 0.2
+  done
+  [ -n "$drawn" ] || fail "no stroke under the pointer"
+  echo "the first stroke showed $(( ($(date +%s%N) - started) / 1000000 )) ms after the start"
+  grep -q "portal" "$out/quorvel.log" && fail "the portal reported a problem"
+  # The pointer moves away; the right button opens the menu; "清除屏幕" (the first item)
+  # clears the page: what is left is the snapshot, which must be the picture exactly.
+  input "move:1200,700" "move:700,300 press:right release:right"
+  await "the menu at the pointer" pixel_not 720 320 "$(bg_at 720 320)"
+  key $KEY_DOWN
+  key $KEY_ENTER
+  input "move:1270,790"
+  await "the snapshot equals the desktop pixel for pixel" same_as_bg
+
+  # ---- touch ----
+  # One finger draws.
+  input "down:1,300,500 frame" "motion:1,350,500 frame" "motion:1,450,500 frame" "motion:1,500,500 frame" "up:1 frame"
+  await "a stroke under the finger" ink_at 400 500
+  # A finger held still for longer than 0.6 s opens the menu under it (first item at the
+  # finger, high enough for the whole menu to fit below); a wobble and the lift choose
+  # nothing.
+  input "down:2,700,100 frame" "sleep:300" "motion:2,703,102 frame" "sleep:500"
+  await "the menu under the held finger" ink_at 720 120
+  input "motion:2,706,105 frame" "up:2 frame"
+  # A key after the lift: the menu is still open to take it (the first item is then
+  # highlighted), and the stroke is still there.
+  shot
+  menu_before=$(pixel 740 120)
+  key $KEY_DOWN
+  await "the menu still open after the lift" pixel_not 740 120 "$menu_before"
+  ink_at 400 500 || fail "the lift chose an item: the stroke is gone"
+  # A tap on the first item chooses it.
+  input "down:3,740,120 frame" "up:3 frame"
+  await "the tap chose \"清除屏幕\"" eval 'no_ink_at 400 500 && pixel_is 740 120 "$(bg_at 740 120)"'
+  # Two fingers undo the clearing: the stroke comes back.
+  input "down:4,600,600 frame" "sleep:40" "down:5,700,600 frame" "sleep:60" "up:4 up:5 frame"
+  await "two fingers undid" ink_at 400 500
+  # Three fingers landing 30 ms apart redo it. (KWin keeps three fingers that land close
+  # together for itself: the overlay sees two of them and a cancel. Fingers that land in
+  # one frame never reach it at all.)
+  input "down:6,600,600 frame" "sleep:30" "down:7,650,600 frame" "sleep:30" "down:8,700,600 frame" "sleep:60" \
+    "up:6 up:7 up:8 frame"
+  await "three fingers 30 ms apart redid" no_ink_at 400 500
+  # The toolbar's buttons take a finger: undo, then redo.
+  input "down:10,1199,386 frame" "up:10 frame"
+  await "the toolbar's undo under a finger" ink_at 400 500
+  input "down:11,1251,386 frame" "up:11 frame"
+  await "the toolbar's redo under a finger" no_ink_at 400 500
+
+  # Ctrl+X ends the program with status 0.
+  # A hand's pace between the keys: Ctrl down, X struck, Ctrl up, each a frame of its own.
+  input "key:$KEY_LEFTCTRL,1" "sleep:50" "key:$KEY_X,1" "sleep:50" "key:$KEY_X,0" "sleep:50" "key:$KEY_LEFTCTRL,0"
+  for _ in $(seq 1 100); do kill -0 $q 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $q 2>/dev/null; then kill $q; fail "Ctrl+X did not end the program"; fi
+  status=0
+  wait $q || status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status"
+  left=$(find "$TMPDIR" "$HOME" /tmp -maxdepth 2 -user "$(id -u)" -name '*.png' -newer "$bg" 2>/dev/null |
+    grep -v "^$out/" || true)
+  [ -z "$left" ] || fail "the portal's picture file was left: $left"
+  exec 3>&-
+  echo "ok: KWin"
+  exit 0
+fi
+
+# ---- outside ----
+bin=$1 ft=$2 kshot=$3 pic=$4
+work=$(mktemp -d /tmp/quorvel-e2e-kwin.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+chmod 0755 "$work"
+# The session's user may not be able to read the build folder; it gets copies.
+cp "$bin" "$work/quorvel"
+cp "$ft" "$work/faketouch"
+cp "$kshot" "$work/kwin_shot"
+cp "$pic" "$work/picture_window"
+cp "$0" "$work/steps.sh"
+convert -size 1280x800 gradient:'#3060a0-#e0c040' -fill '#20a040' -draw 'rectangle 100,100 300,250' \
+  -fill '#c02020' -draw 'circle 900,500 1000,550' PNG24:"$work/bg.png"
+chmod -R a+rX "$work"
+status=0
+bash "$here/kwin_session.sh" --size 1280x800 \
+  bash "$work/steps.sh" --steps "$work/quorvel" "$work/faketouch" "$work/kwin_shot" "$work/picture_window" "$work/bg.png" ||
+  status=$?
+[ "$status" -eq 77 ] && echo "SKIPPED: KWin cannot start on this machine"
+exit $status
