@@ -126,9 +126,11 @@ if [ "${1:-}" = "--steps" ]; then
     "up:6 up:7 up:8 frame"
   await "three fingers 30 ms apart redid" no_ink_at 400 500
   # The toolbar's buttons take a finger: undo, then redo.
-  input "down:10,1199,386 frame" "up:10 frame"
+  # Undo and Redo are row 5 of the two-column toolbar centred on the 800-pixel-high
+  # screen (28 buttons: 14 rows of 48 px with 4 px gaps under a 24 px handle, top at 22).
+  input "down:10,1199,334 frame" "up:10 frame"
   await "the toolbar's undo under a finger" ink_at 400 500
-  input "down:11,1251,386 frame" "up:11 frame"
+  input "down:11,1251,334 frame" "up:11 frame"
   await "the toolbar's redo under a finger" no_ink_at 400 500
 
   # Ctrl+X ends the program with status 0.

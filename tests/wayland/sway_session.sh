@@ -44,6 +44,10 @@ if [ "${1:-}" = "--private-tmp" ]; then
     mount --bind "$d" "$new/${d#/tmp/}"
   done
   mount --move "$new" /tmp
+  # The folder the command was started in may be one of /tmp's that is not kept (a
+  # checkout built under /tmp): programs that look up their working folder by its name
+  # (LibreOffice's start script) would fail there, so the session starts in its own.
+  cd "${keep[0]}"
   exec "$@"
 fi
 
