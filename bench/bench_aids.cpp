@@ -1,6 +1,7 @@
 // The presentation aids on a 4K overlay against copying one full frame: a 20-pixel
 // pointer move under the spotlight and under the loupe, each with the paint of what it
 // changed, and one second's tick of the timer.
+#include "BenchOverlay.h"
 #include "BenchSupport.h"
 
 #include "app/Form1.h"
@@ -83,14 +84,8 @@ int main(int argc, char **argv)
     auto screenConfig = useOffscreenScreen(3840, 2160);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QImage desktop(3840, 2160, QImage::Format_RGB32);
-    desktop.fill(qRgb(40, 90, 140));
-    TForm1::Options o;
-    o.background = desktop;
-    o.exeDir = QDir::tempPath() + QLatin1Char('/');
-    TForm1 form(o);
-    QApplication::processEvents();
-    g_form = &form;
+    const std::unique_ptr<TForm1> form = makeBenchOverlay(3840, 2160);
+    g_form = form.get();
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.ratio("spotlight pointer move 20px (4K) / full-frame copy", "BM_SpotlightMove20px", "BM_FullFrameCopy",

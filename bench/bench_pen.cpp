@@ -1,4 +1,5 @@
 // One freehand pen move on a 4K overlay against copying one full frame.
+#include "BenchOverlay.h"
 #include "BenchSupport.h"
 
 #include "app/Form1.h"
@@ -44,14 +45,8 @@ int main(int argc, char **argv)
     auto screenConfig = useOffscreenScreen(3840, 2160);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QImage desktop(3840, 2160, QImage::Format_RGB32);
-    desktop.fill(qRgb(40, 90, 140));
-    TForm1::Options o;
-    o.background = desktop;
-    o.exeDir = QDir::tempPath() + QLatin1Char('/');
-    TForm1 form(o);
-    QApplication::processEvents();
-    g_form = &form;
+    const std::unique_ptr<TForm1> form = makeBenchOverlay(3840, 2160);
+    g_form = form.get();
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.ratio("pen move 20px (4K) / full-frame copy", "BM_PenMove20px", "BM_FullFrameCopy", "target < 0.05");

@@ -1,6 +1,7 @@
 // The eraser, highlighter and laser pointer on a 4K overlay against copying one full
 // frame: one eraser step over a page of 1,000 strokes, one highlighter move, and one
 // frame of the laser's trail.
+#include "BenchOverlay.h"
 #include "BenchSupport.h"
 
 #include "app/Form1.h"
@@ -135,14 +136,8 @@ int main(int argc, char **argv)
     auto screenConfig = useOffscreenScreen(3840, 2160);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QImage desktop(3840, 2160, QImage::Format_RGB32);
-    desktop.fill(qRgb(40, 90, 140));
-    TForm1::Options o;
-    o.background = desktop;
-    o.exeDir = QDir::tempPath() + QLatin1Char('/');
-    TForm1 form(o);
-    QApplication::processEvents();
-    g_form = &form;
+    const std::unique_ptr<TForm1> form = makeBenchOverlay(3840, 2160);
+    g_form = form.get();
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.ratio("eraser step, 1000 strokes (4K) / full-frame copy", "BM_EraserStep1000Strokes", "BM_FullFrameCopy",

@@ -131,50 +131,22 @@ BENCHMARK(BM_MoveStepAmong1k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveStepAmong10k)->Unit(benchmark::kMicrosecond);
 
 TForm1 *g_tenThousand = nullptr;
-
-// The whole page drawn again: the background everywhere, then every item.
-void BM_FullRepaint10k(benchmark::State &state)
-{
-    TForm1 &form = *g_tenThousand;
-    for (auto _ : state) {
-        form.scene().invalidate();
-        form.Repaint();
-    }
-}
-BENCHMARK(BM_FullRepaint10k)->Unit(benchmark::kMillisecond);
-
-// "清除屏幕" (not timed), then "取消" bringing all 10,000 items back.
-void BM_UndoClear10k(benchmark::State &state)
-{
-    TForm1 &form = *g_tenThousand;
-    for (auto _ : state) {
-        state.PauseTiming();
-        form.N4Click();
-        state.ResumeTiming();
-        form.DeleteClick();
-    }
-    if (form.Shapes->Count() != 10000)
-        state.SkipWithError("the undo did not bring every item back");
-}
-BENCHMARK(BM_UndoClear10k)->Unit(benchmark::kMillisecond);
-
-// The same on a page of 10,000 small strokes of 11 points (short words of writing),
-// where each item's own damage is a small box of its own.
+// The same number of items as small strokes of 11 points (short words of writing), where
+// each item's own damage is a small box of its own.
 TForm1 *g_smallStrokes = nullptr;
 
-void BM_FullRepaint10kSmall(benchmark::State &state)
+// The whole page drawn again: the background everywhere, then every item.
+void fullRepaint(benchmark::State &state, TForm1 &form)
 {
-    TForm1 &form = *g_smallStrokes;
     for (auto _ : state) {
         form.scene().invalidate();
         form.Repaint();
     }
 }
-BENCHMARK(BM_FullRepaint10kSmall)->Unit(benchmark::kMillisecond);
 
-void BM_UndoClear10kSmall(benchmark::State &state)
+// "清除屏幕" (not timed), then "取消" bringing all 10,000 items back.
+void undoClear(benchmark::State &state, TForm1 &form)
 {
-    TForm1 &form = *g_smallStrokes;
     for (auto _ : state) {
         state.PauseTiming();
         form.N4Click();
@@ -184,6 +156,14 @@ void BM_UndoClear10kSmall(benchmark::State &state)
     if (form.Shapes->Count() != 10000)
         state.SkipWithError("the undo did not bring every item back");
 }
+
+void BM_FullRepaint10k(benchmark::State &state) { fullRepaint(state, *g_tenThousand); }
+void BM_UndoClear10k(benchmark::State &state) { undoClear(state, *g_tenThousand); }
+void BM_FullRepaint10kSmall(benchmark::State &state) { fullRepaint(state, *g_smallStrokes); }
+void BM_UndoClear10kSmall(benchmark::State &state) { undoClear(state, *g_smallStrokes); }
+BENCHMARK(BM_FullRepaint10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoClear10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaint10kSmall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoClear10kSmall)->Unit(benchmark::kMillisecond);
 
 // "清除屏幕" itself, with its repaint; the undo that brings the items back is not timed.
