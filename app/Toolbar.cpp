@@ -195,7 +195,13 @@ bool Toolbar::eventFilter(QObject *watched, QEvent *event)
             dock();
             break;
         // A tool or colour chosen from the menu or by a key shows by the next move or key.
+        // Not while a button is held: a stroke never changes the tool (a choice waits for
+        // its release), and the pen's moves stay as cheap as they were.
         case QEvent::MouseMove:
+            if (static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
+                break;
+            [[fallthrough]];
+        case QEvent::MouseButtonRelease:
         case QEvent::KeyRelease:
         case QEvent::Enter:
         case QEvent::Show:
