@@ -75,7 +75,7 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
     }
     Application::setExceptionReporter([this](const QString &msg) {
         if (m_dialogs)
-            m_dialogs->messageBox(msg, QStringLiteral("错误"));
+            m_dialogs->messageBox(msg, QCoreApplication::translate("Form1", "错误"));
     });
 
     ExeDir = options.exeDir;
@@ -144,7 +144,7 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
             if (!to || to == m_screen)
                 return;
             moveToScreen(to, true);
-            showNotice(QStringLiteral("投影屏幕已断开，批注已移到屏幕 %1").arg(to->name()));
+            showNotice(QCoreApplication::translate("Form1", "投影屏幕已断开，批注已移到屏幕 %1").arg(to->name()));
         });
     });
     setUpTouch(options);
@@ -166,7 +166,7 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
         // The desktop's picture never came, so nothing of the grab is left to clean up:
         // a session that ends the program now must not wait for the box to be clicked.
         const AllowTermination ending;
-        m_dialogs->messageBox(grabProblem, QStringLiteral("无法截取屏幕"));
+        m_dialogs->messageBox(grabProblem, QCoreApplication::translate("Form1", "无法截取屏幕"));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "scene/Scene.h"
 #include "scene/UnitLink.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -36,12 +37,12 @@ void TForm1::startLesson()
     connect(m_lesson.get(), &LessonSession::notice, this, [this](const QString &text) { showNotice(text); });
     connect(m_lesson.get(), &LessonSession::exported, this, [this](bool ok, int pages, const QString &error) {
         if (ok)
-            showNotice(QStringLiteral("课堂已导出：%1（%2 页），图片在 %3")
+            showNotice(QCoreApplication::translate("Lesson", "课堂已导出：%1（%2 页），图片在 %3")
                            .arg(QFileInfo(m_exportPdf).fileName())
                            .arg(pages)
                            .arg(QFileInfo(m_exportPictures).fileName()));
         else
-            m_dialogs->messageBox(QStringLiteral("导出课堂失败：%1").arg(error), QStringLiteral("导出课堂"));
+            m_dialogs->messageBox(QCoreApplication::translate("Lesson", "导出课堂失败：%1").arg(error), QCoreApplication::translate("Lesson", "导出课堂"));
     });
     connect(m_lesson.get(), &LessonSession::offered, this, [this] {
         if (!m_lessonOffer) {
@@ -51,7 +52,7 @@ void TForm1::startLesson()
                     return;
                 m_lesson->acceptOffer();
                 CurrentShape = Shapes->Newest();
-                showNotice(QStringLiteral("已恢复上次课堂的批注"));
+                showNotice(QCoreApplication::translate("Lesson", "已恢复上次课堂的批注"));
             });
             connect(m_lessonOffer, &LessonOffer::dismissed, this, [this] {
                 if (m_lesson)
@@ -66,8 +67,8 @@ void TForm1::sayBoardPage()
 {
     if (!BoardMode)
         return;
-    showNotice(QStringLiteral("%1 第 %2/%3 页")
-                   .arg(m_scene->page().fill == clBlack ? QStringLiteral("黑板") : QStringLiteral("白板"))
+    showNotice(QCoreApplication::translate("Lesson", "%1 第 %2/%3 页")
+                   .arg(m_scene->page().fill == clBlack ? QCoreApplication::translate("Lesson", "黑板") : QCoreApplication::translate("Lesson", "白板"))
                    .arg(m_scene->boardPageNumber())
                    .arg(m_scene->boardPageCount()));
 }
@@ -77,7 +78,7 @@ void TForm1::NewBoardPageClick()
     if (Pressed || PenDown)
         return;
     if (!BoardMode) {
-        showNotice(QStringLiteral("新页只用于白板和黑板"));
+        showNotice(QCoreApplication::translate("Lesson", "新页只用于白板和黑板"));
         return;
     }
     m_scene->newBoardPage();
@@ -108,17 +109,17 @@ void TForm1::ExportLessonClick()
     if (Pressed || PenDown)
         return;
     if (!m_lesson) {
-        showNotice(QStringLiteral("没有数据文件夹，课堂没有保存，无法导出"));
+        showNotice(QCoreApplication::translate("Lesson", "没有数据文件夹，课堂没有保存，无法导出"));
         return;
     }
     if (m_lesson->exporting()) {
-        showNotice(QStringLiteral("正在导出课堂，请稍候"));
+        showNotice(QCoreApplication::translate("Lesson", "正在导出课堂，请稍候"));
         return;
     }
     QString fileName = QDir(documentsFolder())
                            .filePath(m_lesson->started().toString(QStringLiteral("yyyy-MM-dd HHmm")) +
-                                     QStringLiteral(" 课堂.pdf"));
-    if (!m_dialogs->saveFile(QStringLiteral("PDF 文件|*.pdf"), QStringLiteral("pdf"), fileName))
+                                     QCoreApplication::translate("Lesson", " 课堂.pdf"));
+    if (!m_dialogs->saveFile(QCoreApplication::translate("Lesson", "PDF 文件|*.pdf"), QStringLiteral("pdf"), fileName))
         return;
     if (!fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".pdf");
@@ -128,5 +129,5 @@ void TForm1::ExportLessonClick()
     m_exportPdf = fileName;
     m_exportPictures = pictures;
     m_lesson->exportTo(fileName, pictures);
-    showNotice(QStringLiteral("正在导出课堂…"));
+    showNotice(QCoreApplication::translate("Lesson", "正在导出课堂…"));
 }

@@ -2,6 +2,7 @@
 // below it, so a notice and the offer can show together.
 #include "LessonOffer.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,17 +18,17 @@ LessonOffer::LessonOffer(QWidget *overlay) : QFrame(overlay)
                                  "QLabel { color: white; } QToolButton { color: white; border: none; }"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 6, 8, 6);
-    auto *question = new QLabel(QStringLiteral("恢复上次课堂的批注？"), this);
+    auto *question = new QLabel(QCoreApplication::translate("LessonOffer", "恢复上次课堂的批注？"), this);
     QFont f(QStringLiteral("黑体"));
     f.setPointSize(16);
     question->setFont(f);
-    m_accept = new QPushButton(QStringLiteral("恢复 (Ctrl+R)"), this);
+    m_accept = new QPushButton(QCoreApplication::translate("LessonOffer", "恢复 (Ctrl+R)"), this);
     m_accept->setObjectName(QStringLiteral("LessonOfferAccept"));
     m_accept->setFocusPolicy(Qt::NoFocus);
     auto *dismiss = new QToolButton(this);
     dismiss->setObjectName(QStringLiteral("LessonOfferDismiss"));
     dismiss->setText(QStringLiteral("✕"));
-    dismiss->setToolTip(QStringLiteral("不恢复"));
+    dismiss->setToolTip(QCoreApplication::translate("LessonOffer", "不恢复"));
     dismiss->setFocusPolicy(Qt::NoFocus);
     row->addWidget(question);
     row->addWidget(m_accept);

@@ -115,72 +115,74 @@ private:
 } // namespace
 
 const MenuEntry kMenuTable[] = {
-    {"N4", "清除屏幕", 0, 2, 10, "", &TForm1::N4Click},
-    {"N6", "画笔粗细", 0, 2, 42, "", nullptr},
-    {"N7", "最大", 1, 2, 42, "", &TForm1::N7Click, MenuCheckable | MenuPenWidth},
-    {"N8", "较大", 1, 2, 36, "", &TForm1::N8Click, MenuCheckable | MenuPenWidth},
-    {"N9", "一般", 1, 2, 35, "", &TForm1::N9Click, MenuCheckable | MenuPenWidth | MenuChecked},
-    {"N10", "较小", 1, 2, 48, "", &TForm1::N10Click, MenuCheckable | MenuPenWidth},
-    {"N11", "最小", 1, 2, 49, "", &TForm1::N11Click, MenuCheckable | MenuPenWidth},
-    {"N5", "画笔颜色", 0, 2, 21, "", &TForm1::N5Click},
-    {"N13", "画笔类型", 0, 2, 33, "", nullptr},
-    {"N16", "曲线", 1, 4, 0, "", &TForm1::N16Click},
-    {"N23", "闭线", 1, 4, 2, "", &TForm1::N23Click},
+    {"N4", QT_TRANSLATE_NOOP("Menu", "清除屏幕"), 0, 2, 10, "", &TForm1::N4Click},
+    {"N6", QT_TRANSLATE_NOOP("Menu", "画笔粗细"), 0, 2, 42, "", nullptr},
+    {"N7", QT_TRANSLATE_NOOP("Menu", "最大"), 1, 2, 42, "", &TForm1::N7Click, MenuCheckable | MenuPenWidth},
+    {"N8", QT_TRANSLATE_NOOP("Menu", "较大"), 1, 2, 36, "", &TForm1::N8Click, MenuCheckable | MenuPenWidth},
+    {"N9", QT_TRANSLATE_NOOP("Menu", "一般"), 1, 2, 35, "", &TForm1::N9Click, MenuCheckable | MenuPenWidth | MenuChecked},
+    {"N10", QT_TRANSLATE_NOOP("Menu", "较小"), 1, 2, 48, "", &TForm1::N10Click, MenuCheckable | MenuPenWidth},
+    {"N11", QT_TRANSLATE_NOOP("Menu", "最小"), 1, 2, 49, "", &TForm1::N11Click, MenuCheckable | MenuPenWidth},
+    {"N5", QT_TRANSLATE_NOOP("Menu", "画笔颜色"), 0, 2, 21, "", &TForm1::N5Click},
+    {"N13", QT_TRANSLATE_NOOP("Menu", "画笔类型"), 0, 2, 33, "", nullptr},
+    {"N16", QT_TRANSLATE_NOOP("Menu", "曲线"), 1, 4, 0, "", &TForm1::N16Click},
+    {"N23", QT_TRANSLATE_NOOP("Menu", "闭线"), 1, 4, 2, "", &TForm1::N23Click},
     {"N17", "-", 1, 0, -1, "", nullptr},
-    {"Line", "直线", 1, 4, 5, "", &TForm1::LineClick},
-    {"Rectt", "矩形", 1, 4, 4, "", &TForm1::RecttClick},
-    {"N18", "圆形", 1, 4, 6, "", &TForm1::N18Click},
-    {"N24", "方向", 1, 4, 7, "", &TForm1::N24Click},
-    {"N19", "输入文字", 0, 2, 31, "", &TForm1::N19Click},
-    {"N15", "白板", 0, 2, 8, "", &TForm1::N15Click},
-    {"N20", "黑板", 0, 2, 9, "", &TForm1::N20Click},
-    {"N34", "采集/放大", 0, 2, 58, "", &TForm1::N34Click},
-    {"N12", "保存", 0, 2, 7, "", &TForm1::N12Click},
-    {"N3", "课堂管理", 0, 2, 1, "", nullptr},
-    {"N27", "标注重点", 1, 2, 34, "", &TForm1::N27Click},
-    {"N30", "播放重点", 1, 2, 4, "", &TForm1::N30Click},
-    {"N31", "播放文件", 1, 2, 56, "", &TForm1::N31Click},
+    {"Line", QT_TRANSLATE_NOOP("Menu", "直线"), 1, 4, 5, "", &TForm1::LineClick},
+    {"Rectt", QT_TRANSLATE_NOOP("Menu", "矩形"), 1, 4, 4, "", &TForm1::RecttClick},
+    {"N18", QT_TRANSLATE_NOOP("Menu", "圆形"), 1, 4, 6, "", &TForm1::N18Click},
+    {"N24", QT_TRANSLATE_NOOP("Menu", "方向"), 1, 4, 7, "", &TForm1::N24Click},
+    {"N19", QT_TRANSLATE_NOOP("Menu", "输入文字"), 0, 2, 31, "", &TForm1::N19Click},
+    {"N15", QT_TRANSLATE_NOOP("Menu", "白板"), 0, 2, 8, "", &TForm1::N15Click},
+    {"N20", QT_TRANSLATE_NOOP("Menu", "黑板"), 0, 2, 9, "", &TForm1::N20Click},
+    {"N34", QT_TRANSLATE_NOOP("Menu", "采集/放大"), 0, 2, 58, "", &TForm1::N34Click},
+    {"N12", QT_TRANSLATE_NOOP("Menu", "保存"), 0, 2, 7, "", &TForm1::N12Click},
+    {"N3", QT_TRANSLATE_NOOP("Menu", "课堂管理"), 0, 2, 1, "", nullptr},
+    {"N27", QT_TRANSLATE_NOOP("Menu", "标注重点"), 1, 2, 34, "", &TForm1::N27Click},
+    {"N30", QT_TRANSLATE_NOOP("Menu", "播放重点"), 1, 2, 4, "", &TForm1::N30Click},
+    {"N31", QT_TRANSLATE_NOOP("Menu", "播放文件"), 1, 2, 56, "", &TForm1::N31Click},
     {"N29", "-", 1, 0, -1, "", nullptr},
-    {"N28", "随机提问", 1, 2, 40, "", &TForm1::N28Click, MenuKeepsRollCall},
+    {"N28", QT_TRANSLATE_NOOP("Menu", "随机提问"), 1, 2, 40, "", &TForm1::N28Click, MenuKeepsRollCall},
     {"N32", "-", 1, 0, -1, "", nullptr},
-    {"N33", "字体设置", 1, 0, -1, "", &TForm1::N33Click},
-    {"N35", "采集存储", 1, 0, -1, "", &TForm1::N35Click, MenuCheckable | MenuOwnsCheck},
+    {"N33", QT_TRANSLATE_NOOP("Menu", "字体设置"), 1, 0, -1, "", &TForm1::N33Click},
+    {"N35", QT_TRANSLATE_NOOP("Menu", "采集存储"), 1, 0, -1, "", &TForm1::N35Click, MenuCheckable | MenuOwnsCheck},
     {"RollCallSeparator", "-", 1, 0, -1, "", nullptr},
-    {"ChooseClass", "选择班级…", 1, 0, -1, "", &TForm1::ChooseClassClick},
-    {"Absence", "缺席设置…", 1, 0, -1, "", &TForm1::AbsentClick},
-    {"RestartRound", "重新开始本轮", 1, 0, -1, "", &TForm1::RestartRoundClick},
-    {"Timer", "计时器…", 1, 5, 14, "", &TForm1::TimerClick},
-    {"N14", "移动", 0, 2, 14, "Ctrl+M", &TForm1::N14Click},
-    {"Delete", "取消", 0, 2, 22, "Ctrl+Z", &TForm1::DeleteClick},
+    {"ChooseClass", QT_TRANSLATE_NOOP("Menu", "选择班级…"), 1, 0, -1, "", &TForm1::ChooseClassClick},
+    {"Absence", QT_TRANSLATE_NOOP("Menu", "缺席设置…"), 1, 0, -1, "", &TForm1::AbsentClick},
+    {"RestartRound", QT_TRANSLATE_NOOP("Menu", "重新开始本轮"), 1, 0, -1, "", &TForm1::RestartRoundClick},
+    {"Timer", QT_TRANSLATE_NOOP("Menu", "计时器…"), 1, 5, 14, "", &TForm1::TimerClick},
+    {"N14", QT_TRANSLATE_NOOP("Menu", "移动"), 0, 2, 14, "Ctrl+M", &TForm1::N14Click},
+    {"Delete", QT_TRANSLATE_NOOP("Menu", "取消"), 0, 2, 22, "Ctrl+Z", &TForm1::DeleteClick},
     {"N2", "-", 0, 0, -1, "", nullptr},
-    {"N22", "帮助", 0, 2, 57, "", &TForm1::N22Click},
-    {"N25", "使用说明", 1, 4, 9, "", &TForm1::N25Click},
-    {"N26", "关于", 1, 4, 10, "", &TForm1::N26Click},
-    {"More", "更多", 0, 0, -1, "", nullptr},
-    {"Redo", "重做", 1, 5, 0, "Ctrl+Y; Ctrl+Shift+Z", &TForm1::RedoClick},
-    {"Eraser", "橡皮擦", 1, 5, 1, "E", nullptr, 0, ToolEraser},
-    {"Highlighter", "荧光笔", 1, 5, 2, "H", nullptr, 0, ToolHighlighter},
-    {"Laser", "激光笔", 1, 5, 3, "L", nullptr, 0, ToolLaser},
-    {"CopyScreen", "复制屏幕", 1, 5, 4, "Ctrl+C", &TForm1::CopyScreenClick},
+    {"N22", QT_TRANSLATE_NOOP("Menu", "帮助"), 0, 2, 57, "", &TForm1::N22Click},
+    {"N25", QT_TRANSLATE_NOOP("Menu", "使用说明"), 1, 4, 9, "", &TForm1::N25Click},
+    {"N26", QT_TRANSLATE_NOOP("Menu", "关于"), 1, 4, 10, "", &TForm1::N26Click},
+    {"More", QT_TRANSLATE_NOOP("Menu", "更多"), 0, 0, -1, "", nullptr},
+    {"Redo", QT_TRANSLATE_NOOP("Menu", "重做"), 1, 5, 0, "Ctrl+Y; Ctrl+Shift+Z", &TForm1::RedoClick},
+    {"Eraser", QT_TRANSLATE_NOOP("Menu", "橡皮擦"), 1, 5, 1, "E", nullptr, 0, ToolEraser},
+    {"Highlighter", QT_TRANSLATE_NOOP("Menu", "荧光笔"), 1, 5, 2, "H", nullptr, 0, ToolHighlighter},
+    {"Laser", QT_TRANSLATE_NOOP("Menu", "激光笔"), 1, 5, 3, "L", nullptr, 0, ToolLaser},
+    {"CopyScreen", QT_TRANSLATE_NOOP("Menu", "复制屏幕"), 1, 5, 4, "Ctrl+C", &TForm1::CopyScreenClick},
     {"N36", "-", 1, 0, -1, "", nullptr},
-    {"PrevPage", "上一页", 1, 5, 5, "", &TForm1::PrevPageClick},
-    {"NextPage", "下一页", 1, 5, 6, "", &TForm1::NextPageClick},
-    {"DesktopMode", "桌面模式", 1, 5, 7, "Ctrl+D", &TForm1::DesktopModeClick},
-    {"SwitchScreen", "切换屏幕", 1, 5, 8, "Ctrl+Tab", &TForm1::SwitchScreenClick},
-    {"Toolbar", "工具栏", 1, 5, 9, "Ctrl+T", &TForm1::ToolbarClick, MenuCheckable | MenuOwnsCheck},
-    {"Spotlight", "聚光灯", 1, 5, 10, "S", &TForm1::SpotlightClick, MenuCheckable | MenuOwnsCheck},
-    {"Curtain", "幕布", 1, 5, 11, "K", &TForm1::CurtainClick, MenuCheckable | MenuOwnsCheck},
-    {"Magnifier", "放大镜", 1, 5, 12, "Z", &TForm1::MagnifierClick, MenuCheckable | MenuOwnsCheck},
-    {"InkToShape", "图形识别", 1, 5, 13, "", &TForm1::InkToShapeClick, MenuCheckable | MenuOwnsCheck},
+    {"PrevPage", QT_TRANSLATE_NOOP("Menu", "上一页"), 1, 5, 5, "", &TForm1::PrevPageClick},
+    {"NextPage", QT_TRANSLATE_NOOP("Menu", "下一页"), 1, 5, 6, "", &TForm1::NextPageClick},
+    {"DesktopMode", QT_TRANSLATE_NOOP("Menu", "桌面模式"), 1, 5, 7, "Ctrl+D", &TForm1::DesktopModeClick},
+    {"SwitchScreen", QT_TRANSLATE_NOOP("Menu", "切换屏幕"), 1, 5, 8, "Ctrl+Tab", &TForm1::SwitchScreenClick},
+    {"Toolbar", QT_TRANSLATE_NOOP("Menu", "工具栏"), 1, 5, 9, "Ctrl+T", &TForm1::ToolbarClick, MenuCheckable | MenuOwnsCheck},
+    {"Spotlight", QT_TRANSLATE_NOOP("Menu", "聚光灯"), 1, 5, 10, "S", &TForm1::SpotlightClick, MenuCheckable | MenuOwnsCheck},
+    {"Curtain", QT_TRANSLATE_NOOP("Menu", "幕布"), 1, 5, 11, "K", &TForm1::CurtainClick, MenuCheckable | MenuOwnsCheck},
+    {"Magnifier", QT_TRANSLATE_NOOP("Menu", "放大镜"), 1, 5, 12, "Z", &TForm1::MagnifierClick, MenuCheckable | MenuOwnsCheck},
+    {"InkToShape", QT_TRANSLATE_NOOP("Menu", "图形识别"), 1, 5, 13, "", &TForm1::InkToShapeClick, MenuCheckable | MenuOwnsCheck},
     {"N37", "-", 1, 0, -1, "", nullptr},
-    {"NewBoardPage", "新页", 1, 5, 15, "Ctrl+N", &TForm1::NewBoardPageClick},
-    {"PrevBoardPage", "上一板页", 1, 5, 16, "[", &TForm1::PrevBoardPageClick},
-    {"NextBoardPage", "下一板页", 1, 5, 17, "]", &TForm1::NextBoardPageClick},
-    {"ExportLesson", "导出课堂…", 1, 5, 18, "Ctrl+E", &TForm1::ExportLessonClick},
+    {"NewBoardPage", QT_TRANSLATE_NOOP("Menu", "新页"), 1, 5, 15, "Ctrl+N", &TForm1::NewBoardPageClick},
+    {"PrevBoardPage", QT_TRANSLATE_NOOP("Menu", "上一板页"), 1, 5, 16, "[", &TForm1::PrevBoardPageClick},
+    {"NextBoardPage", QT_TRANSLATE_NOOP("Menu", "下一板页"), 1, 5, 17, "]", &TForm1::NextBoardPageClick},
+    {"ExportLesson", QT_TRANSLATE_NOOP("Menu", "导出课堂…"), 1, 5, 18, "Ctrl+E", &TForm1::ExportLessonClick},
     {"N21", "-", 0, 0, -1, "", nullptr},
-    {"N1", "退出", 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
+    {"N1", QT_TRANSLATE_NOOP("Menu", "退出"), 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
 };
 const std::size_t kMenuTableSize = sizeof(kMenuTable) / sizeof(kMenuTable[0]);
+
+QString menuCaption(const MenuEntry &entry) { return QCoreApplication::translate("Menu", entry.caption); }
 
 void TForm1::buildMenu()
 {
@@ -192,7 +194,7 @@ void TForm1::buildMenu()
     QMenu *submenu = nullptr;
     for (std::size_t i = 0; i < kMenuTableSize; ++i) {
         const MenuEntry &e = kMenuTable[i];
-        const QString caption = QString::fromUtf8(e.caption);
+        const QString caption = menuCaption(e);
         QMenu *parent = e.depth == 0 ? PopupMenu1 : submenu;
         QAction *action = nullptr;
         const bool opensSubmenu = e.depth == 0 && i + 1 < kMenuTableSize && kMenuTable[i + 1].depth == 1;
@@ -244,7 +246,7 @@ void TForm1::buildMenu()
                 } catch (const std::exception &error) {
                     Application::reportException(QString::fromLocal8Bit(error.what()));
                 } catch (...) {
-                    Application::reportException(QStringLiteral("未知错误"));
+                    Application::reportException(QCoreApplication::translate("Menu", "未知错误"));
                 }
             });
         }

@@ -2,6 +2,7 @@
 // icon (list and index), shortcut label and click handler or the tool it chooses.
 #pragma once
 
+#include <QString>
 #include <cstddef>
 
 class TForm1;
@@ -30,3 +31,7 @@ struct MenuEntry {
 
 extern const MenuEntry kMenuTable[];
 extern const std::size_t kMenuTableSize;
+
+// The caption in the session's language (the table holds it in Chinese, marked for
+// translation); "-" for a separator.
+QString menuCaption(const MenuEntry &entry);

@@ -2,6 +2,8 @@
 // keys can queue) while the slide show draws its next page.
 #include "PageTurn.h"
 
+#include <QCoreApplication>
+
 PageTurner::PageTurner(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks))
 {
     m_timer.setSingleShot(true);
@@ -63,7 +65,7 @@ void PageTurner::sendNext()
     if (!m_hooks.sendKey(key, modifiers)) {
         m_queue.clear();
         if (m_hooks.notice)
-            m_hooks.notice(QStringLiteral("无法把翻页键送到幻灯片"));
+            m_hooks.notice(QCoreApplication::translate("PageTurn", "无法把翻页键送到幻灯片"));
         finish();
         return;
     }

@@ -6,6 +6,7 @@
 #include "platform/Screen.h"
 #include "platform/WindowHints.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -23,7 +24,7 @@ ReturnButton::ReturnButton(std::function<void()> clicked)
     setAttribute(Qt::WA_TranslucentBackground, false);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(kSize, kSize);
-    setToolTip(QStringLiteral("回到 Quorvel 批注"));
+    setToolTip(QCoreApplication::translate("ReturnButton", "回到 Quorvel 批注"));
     setCursor(Qt::PointingHandCursor);
     // A full-screen show that raises itself would cover the button; without a window
     // manager's help it is put back on top now and then (one request, no drawing).

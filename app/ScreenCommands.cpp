@@ -9,13 +9,14 @@
 #include "platform/SystemError.h"
 #include "resources/Icons.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
 namespace ScreenCommands {
 
 QString aboutTitle() { return QStringLiteral("Quorvel1.0"); }
-QString aboutCredit() { return QStringLiteral("Quorvel 课堂屏幕批注项目"); }
-QString aboutContact() { return QStringLiteral("问题请通过项目的问题跟踪系统反馈 · 2026年12月发布"); }
+QString aboutCredit() { return QCoreApplication::translate("ScreenCommands", "Quorvel 课堂屏幕批注项目"); }
+QString aboutContact() { return QCoreApplication::translate("ScreenCommands", "问题请通过项目的问题跟踪系统反馈 · 2026年12月发布"); }
 
 void DrawAbout(Canvas &c, int W, int H, const QImage &picture)
 {
@@ -113,9 +114,9 @@ void TForm1::CopyScreenClick()
 {
     // The same picture the save command writes.
     if (copyImageToClipboard(composedScreen()))
-        showNotice(QStringLiteral("屏幕已复制到剪贴板"));
+        showNotice(QCoreApplication::translate("ScreenCommands", "屏幕已复制到剪贴板"));
     else
-        showNotice(QStringLiteral("无法使用剪贴板，屏幕未复制"));
+        showNotice(QCoreApplication::translate("ScreenCommands", "无法使用剪贴板，屏幕未复制"));
 }
 
 void TForm1::N26Click()

@@ -110,7 +110,7 @@ void TForm1::turnPage(int key, Qt::KeyboardModifiers modifiers)
         // Nothing can strike the key for the teacher here (a Wayland desktop without a
         // virtual keyboard): the overlay gets out of the way as in desktop mode, ink
         // kept, and the next start of the program brings it back on the slide then shown.
-        showNotice(QStringLiteral("此桌面不能代为翻页：请直接翻页，再启动 Quorvel 回来"));
+        showNotice(QCoreApplication::translate("SlideShow", "此桌面不能代为翻页：请直接翻页，再启动 Quorvel 回来"));
         m_goingAside = true;
         QTimer::singleShot(kAsideNoticeMs, this, [this] {
             m_goingAside = false;
@@ -179,12 +179,12 @@ void TForm1::offerWayBack()
         if (chosen.isValid())
             text = chosen.toString();
         if (!m_returnKey->setKey(text))
-            m_wayBackNotice = QStringLiteral("设置文件里的返回键“%1”无法识别：请用屏幕边上的按钮返回").arg(text);
+            m_wayBackNotice = QCoreApplication::translate("SlideShow", "设置文件里的返回键“%1”无法识别：请用屏幕边上的按钮返回").arg(text);
     }
     if (m_returnKey->grab() == GlobalKey::Grab::Taken && !m_returnKeyReported) {
         m_returnKeyReported = true;
         m_wayBackNotice =
-            QStringLiteral("返回键 %1 已被其他程序占用：请用屏幕边上的按钮返回").arg(m_returnKey->key());
+            QCoreApplication::translate("SlideShow", "返回键 %1 已被其他程序占用：请用屏幕边上的按钮返回").arg(m_returnKey->key());
     }
 }
 

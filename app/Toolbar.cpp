@@ -5,6 +5,7 @@
 #include "platform/SettingsFile.h"
 #include "resources/Icons.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -14,34 +15,34 @@
 #include <cstring>
 
 const ToolbarEntry kToolbarTable[] = {
-    {"Pen", "画笔", ToolbarIcon::Pen, "N16"},
-    {"Palette", "选择颜色", ToolbarIcon::Palette, "N5"},
-    {"Red", "红色", ToolbarIcon::Swatch, nullptr, 0xFFE02020},
-    {"Blue", "蓝色", ToolbarIcon::Swatch, nullptr, 0xFF0000FF},
-    {"Black", "黑色", ToolbarIcon::Swatch, nullptr, 0xFF000000},
-    {"Green", "绿色", ToolbarIcon::Swatch, nullptr, 0xFF00A000},
-    {"Yellow", "黄色", ToolbarIcon::Swatch, nullptr, 0xFFFFD000},
-    {"Width", "画笔粗细", ToolbarIcon::Width, "N6"},
-    {"Eraser", "橡皮擦", ToolbarIcon::Eraser, "Eraser"},
-    {"Highlighter", "荧光笔", ToolbarIcon::Highlighter, "Highlighter"},
-    {"Undo", "取消", ToolbarIcon::Undo, "Delete"},
-    {"Redo", "重做", ToolbarIcon::Redo, "Redo"},
-    {"WhiteBoard", "白板", ToolbarIcon::WhiteBoard, "N15"},
-    {"BlackBoard", "黑板", ToolbarIcon::BlackBoard, "N20"},
-    {"NewBoardPage", "新页", ToolbarIcon::NewBoardPage, "NewBoardPage"},
-    {"ExportLesson", "导出课堂", ToolbarIcon::ExportLesson, "ExportLesson"},
-    {"PrevBoardPage", "上一板页", ToolbarIcon::PrevBoardPage, "PrevBoardPage"},
-    {"NextBoardPage", "下一板页", ToolbarIcon::NextBoardPage, "NextBoardPage"},
-    {"Clear", "清除屏幕", ToolbarIcon::Clear, "N4"},
-    {"Capture", "采集/放大", ToolbarIcon::Capture, "N34"},
-    {"PrevPage", "上一页", ToolbarIcon::PrevPage, "PrevPage"},
-    {"NextPage", "下一页", ToolbarIcon::NextPage, "NextPage"},
-    {"RollCall", "随机提问", ToolbarIcon::RollCall, "N28"},
-    {"Timer", "计时器", ToolbarIcon::Timer, "Timer"},
-    {"DesktopMode", "桌面模式", ToolbarIcon::DesktopMode, "DesktopMode"},
-    {"Menu", "菜单", ToolbarIcon::Menu, nullptr},
-    {"Exit", "退出", ToolbarIcon::Exit, "N1"},
-    {"Collapse", "收起工具栏", ToolbarIcon::Collapse, nullptr},
+    {"Pen", QT_TRANSLATE_NOOP("Toolbar", "画笔"), ToolbarIcon::Pen, "N16"},
+    {"Palette", QT_TRANSLATE_NOOP("Toolbar", "选择颜色"), ToolbarIcon::Palette, "N5"},
+    {"Red", QT_TRANSLATE_NOOP("Toolbar", "红色"), ToolbarIcon::Swatch, nullptr, 0xFFE02020},
+    {"Blue", QT_TRANSLATE_NOOP("Toolbar", "蓝色"), ToolbarIcon::Swatch, nullptr, 0xFF0000FF},
+    {"Black", QT_TRANSLATE_NOOP("Toolbar", "黑色"), ToolbarIcon::Swatch, nullptr, 0xFF000000},
+    {"Green", QT_TRANSLATE_NOOP("Toolbar", "绿色"), ToolbarIcon::Swatch, nullptr, 0xFF00A000},
+    {"Yellow", QT_TRANSLATE_NOOP("Toolbar", "黄色"), ToolbarIcon::Swatch, nullptr, 0xFFFFD000},
+    {"Width", QT_TRANSLATE_NOOP("Toolbar", "画笔粗细"), ToolbarIcon::Width, "N6"},
+    {"Eraser", QT_TRANSLATE_NOOP("Toolbar", "橡皮擦"), ToolbarIcon::Eraser, "Eraser"},
+    {"Highlighter", QT_TRANSLATE_NOOP("Toolbar", "荧光笔"), ToolbarIcon::Highlighter, "Highlighter"},
+    {"Undo", QT_TRANSLATE_NOOP("Toolbar", "取消"), ToolbarIcon::Undo, "Delete"},
+    {"Redo", QT_TRANSLATE_NOOP("Toolbar", "重做"), ToolbarIcon::Redo, "Redo"},
+    {"WhiteBoard", QT_TRANSLATE_NOOP("Toolbar", "白板"), ToolbarIcon::WhiteBoard, "N15"},
+    {"BlackBoard", QT_TRANSLATE_NOOP("Toolbar", "黑板"), ToolbarIcon::BlackBoard, "N20"},
+    {"NewBoardPage", QT_TRANSLATE_NOOP("Toolbar", "新页"), ToolbarIcon::NewBoardPage, "NewBoardPage"},
+    {"ExportLesson", QT_TRANSLATE_NOOP("Toolbar", "导出课堂"), ToolbarIcon::ExportLesson, "ExportLesson"},
+    {"PrevBoardPage", QT_TRANSLATE_NOOP("Toolbar", "上一板页"), ToolbarIcon::PrevBoardPage, "PrevBoardPage"},
+    {"NextBoardPage", QT_TRANSLATE_NOOP("Toolbar", "下一板页"), ToolbarIcon::NextBoardPage, "NextBoardPage"},
+    {"Clear", QT_TRANSLATE_NOOP("Toolbar", "清除屏幕"), ToolbarIcon::Clear, "N4"},
+    {"Capture", QT_TRANSLATE_NOOP("Toolbar", "采集/放大"), ToolbarIcon::Capture, "N34"},
+    {"PrevPage", QT_TRANSLATE_NOOP("Toolbar", "上一页"), ToolbarIcon::PrevPage, "PrevPage"},
+    {"NextPage", QT_TRANSLATE_NOOP("Toolbar", "下一页"), ToolbarIcon::NextPage, "NextPage"},
+    {"RollCall", QT_TRANSLATE_NOOP("Toolbar", "随机提问"), ToolbarIcon::RollCall, "N28"},
+    {"Timer", QT_TRANSLATE_NOOP("Toolbar", "计时器"), ToolbarIcon::Timer, "Timer"},
+    {"DesktopMode", QT_TRANSLATE_NOOP("Toolbar", "桌面模式"), ToolbarIcon::DesktopMode, "DesktopMode"},
+    {"Menu", QT_TRANSLATE_NOOP("Toolbar", "菜单"), ToolbarIcon::Menu, nullptr},
+    {"Exit", QT_TRANSLATE_NOOP("Toolbar", "退出"), ToolbarIcon::Exit, "N1"},
+    {"Collapse", QT_TRANSLATE_NOOP("Toolbar", "收起工具栏"), ToolbarIcon::Collapse, nullptr},
 };
 const std::size_t kToolbarTableSize = sizeof(kToolbarTable) / sizeof(kToolbarTable[0]);
 
@@ -86,7 +87,7 @@ public:
     ToolbarButton(const ToolbarEntry &entry, QWidget *parent) : QAbstractButton(parent), m_entry(entry)
     {
         setObjectName(QString::fromLatin1(entry.name));
-        setToolTip(QString::fromUtf8(entry.tooltip));
+        setToolTip(QCoreApplication::translate("Toolbar", entry.tooltip));
         setFocusPolicy(Qt::NoFocus);
         setFixedSize(Toolbar::kButton, Toolbar::kButton);
         setCursor(Qt::ArrowCursor);
@@ -170,7 +171,7 @@ Toolbar::Toolbar(QWidget *overlay, Commands commands, const QString &settingsPat
     setObjectName(QStringLiteral("Toolbar"));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
-    setToolTip(QStringLiteral("拖动此处可停靠到左侧或右侧"));
+    setToolTip(QCoreApplication::translate("Toolbar", "拖动此处可停靠到左侧或右侧"));
     for (std::size_t i = 0; i < kToolbarTableSize; ++i) {
         const ToolbarEntry &entry = kToolbarTable[i];
         auto *b = new ToolbarButton(entry, this);

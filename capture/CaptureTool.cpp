@@ -8,6 +8,7 @@
 #include "platform/DevicePixels.h"
 #include "scene/Scene.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include "platform/SaveFile.h"
@@ -74,7 +75,7 @@ void RegionCaptureTool::Release(Host &form, int x, int y)
     if (!saved.ok) {
         std::fprintf(stderr, "quorvel: capture not saved to %s: %s\n", qPrintable(saved.fileName),
                      qPrintable(saved.error));
-        form.showNotice(QStringLiteral("采集的图片没有保存到文件夹“%1”：%2")
+        form.showNotice(QCoreApplication::translate("CaptureTool", "采集的图片没有保存到文件夹“%1”：%2")
                        .arg(QDir::toNativeSeparators(QFileInfo(saved.fileName).absolutePath()), saved.error));
     }
 }
@@ -111,7 +112,7 @@ SavedCapture saveNumbered(const QString &dir, int last, const QImage &picture)
         if (!picture.save(&buffer, "BMP")) {
             result.number = nextFreeNumber(result.number, taken);
             result.fileName = dir + captureFileName(result.number);
-            result.error = QStringLiteral("图片无法编码");
+            result.error = QCoreApplication::translate("CaptureTool", "图片无法编码");
             return result;
         }
     }

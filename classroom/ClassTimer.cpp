@@ -150,12 +150,12 @@ QPushButton *ClassTimer::bigButton(const QString &text, const char *name)
 void ClassTimer::buildChooser(QWidget *page)
 {
     auto *layout = new QVBoxLayout(page);
-    auto *title = new QLabel(QStringLiteral("计时器"));
+    auto *title = new QLabel(QCoreApplication::translate("ClassTimer", "计时器"));
     title->setFont(bigFont(24));
     layout->addWidget(title);
     auto *presets = new QHBoxLayout;
     for (int minutes : {1, 3, 5, 10}) {
-        QPushButton *b = bigButton(QStringLiteral("%1 分钟").arg(minutes), "TimerPreset");
+        QPushButton *b = bigButton(QCoreApplication::translate("ClassTimer", "%1 分钟").arg(minutes), "TimerPreset");
         b->setProperty("minutes", minutes);
         connect(b, &QPushButton::clicked, this, [this, minutes] { startDown(minutes * 60000LL); });
         presets->addWidget(b);
@@ -166,12 +166,12 @@ void ClassTimer::buildChooser(QWidget *page)
     m_minutes->setObjectName(QStringLiteral("TimerMinutes"));
     m_minutes->setRange(0, 180);
     m_minutes->setValue(2);
-    m_minutes->setSuffix(QStringLiteral(" 分"));
+    m_minutes->setSuffix(QCoreApplication::translate("ClassTimer", " 分"));
     m_seconds = new QSpinBox;
     m_seconds->setObjectName(QStringLiteral("TimerSeconds"));
     m_seconds->setRange(0, 59);
     m_seconds->setSingleStep(5);
-    m_seconds->setSuffix(QStringLiteral(" 秒"));
+    m_seconds->setSuffix(QCoreApplication::translate("ClassTimer", " 秒"));
     // A spin box's own arrows are too small for a finger: large minus and plus buttons
     // on either side step it instead.
     for (QSpinBox *s : {m_minutes, m_seconds}) {
@@ -190,15 +190,15 @@ void ClassTimer::buildChooser(QWidget *page)
         custom->addWidget(s);
         custom->addWidget(up);
     }
-    QPushButton *start = bigButton(QStringLiteral("开始"), "TimerStart");
+    QPushButton *start = bigButton(QCoreApplication::translate("ClassTimer", "开始"), "TimerStart");
     connect(start, &QPushButton::clicked, this,
             [this] { startDown((m_minutes->value() * 60LL + m_seconds->value()) * 1000); });
     custom->addWidget(start);
     layout->addLayout(custom);
     auto *bottom = new QHBoxLayout;
-    QPushButton *up = bigButton(QStringLiteral("正计时"), "TimerCountUp");
+    QPushButton *up = bigButton(QCoreApplication::translate("ClassTimer", "正计时"), "TimerCountUp");
     connect(up, &QPushButton::clicked, this, &ClassTimer::startUp);
-    QPushButton *close = bigButton(QStringLiteral("关闭"), "TimerClose");
+    QPushButton *close = bigButton(QCoreApplication::translate("ClassTimer", "关闭"), "TimerClose");
     connect(close, &QPushButton::clicked, this, &QWidget::deleteLater);
     bottom->addWidget(up);
     bottom->addStretch();
@@ -218,7 +218,7 @@ void ClassTimer::buildRunning(QWidget *page)
     m_digits->setAttribute(Qt::WA_TransparentForMouseEvents); // drags go to the frame
     layout->addWidget(m_digits);
     auto *buttons = new QHBoxLayout;
-    m_pause = bigButton(QStringLiteral("暂停"), "TimerPause");
+    m_pause = bigButton(QCoreApplication::translate("ClassTimer", "暂停"), "TimerPause");
     connect(m_pause, &QPushButton::clicked, this, [this] {
         const long long t = m_now();
         if (m_model.paused())
@@ -227,9 +227,9 @@ void ClassTimer::buildRunning(QWidget *page)
             m_model.pause(t);
         refresh();
     });
-    QPushButton *again = bigButton(QStringLiteral("重设"), "TimerAgain");
+    QPushButton *again = bigButton(QCoreApplication::translate("ClassTimer", "重设"), "TimerAgain");
     connect(again, &QPushButton::clicked, this, &ClassTimer::showChooser);
-    QPushButton *close = bigButton(QStringLiteral("关闭"), "TimerCloseRunning");
+    QPushButton *close = bigButton(QCoreApplication::translate("ClassTimer", "关闭"), "TimerCloseRunning");
     connect(close, &QPushButton::clicked, this, &QWidget::deleteLater);
     buttons->addWidget(m_pause);
     buttons->addWidget(again);
@@ -296,7 +296,7 @@ void ClassTimer::refresh()
                                               : QStringLiteral("color: #202020; background: transparent;");
     if (m_digits->styleSheet() != colours)
         m_digits->setStyleSheet(colours);
-    m_pause->setText(m_model.paused() ? QStringLiteral("继续") : QStringLiteral("暂停"));
+    m_pause->setText(m_model.paused() ? QCoreApplication::translate("ClassTimer", "继续") : QCoreApplication::translate("ClassTimer", "暂停"));
     m_pause->setEnabled(!done);
     schedule();
 }

@@ -8,17 +8,18 @@
 #include "ClassroomHost.h"
 #include "scene/Scene.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace Classroom {
 
 namespace {
 
-const QString kErrorCaption = QStringLiteral("错误");
+const QString kErrorCaption = QCoreApplication::translate("Classroom", "错误");
 
 bool PagePrompt(ClassroomHost &form)
 {
-    return form.dialogs().pagePrompt(QStringLiteral("下一屏"));
+    return form.dialogs().pagePrompt(QCoreApplication::translate("Classroom", "下一屏"));
 }
 
 } // namespace
@@ -42,7 +43,7 @@ void Stamp(ClassroomHost &form)
     canvas.Font.Name = form.FontDialog1.Name;
     canvas.Font.Color = form.FontDialog1.Color;
     canvas.Font.Size = form.FontDialog1.Size;
-    canvas.TextOut(form.LastX, form.LastY, QStringLiteral("重点"));
+    canvas.TextOut(form.LastX, form.LastY, QCoreApplication::translate("Classroom", "重点"));
 }
 
 void PlayKeyPoints(ClassroomHost &form)
@@ -56,7 +57,7 @@ void PlayKeyPoints(ClassroomHost &form)
         Player::PlayLines(form.canvas(), lines, step, form.FontDialog1.Color, [&form] { return PagePrompt(form); });
     };
     if (!QFileInfo::exists(path)) {
-        form.dialogs().showMessage(QStringLiteral("展播数据还未建立！"));
+        form.dialogs().showMessage(QCoreApplication::translate("Classroom", "展播数据还未建立！"));
         play(ListFile::Lines());
         return;
     }
@@ -74,8 +75,8 @@ void PlayFile(ClassroomHost &form)
     if (form.listReader().pending(QStringLiteral("N31")))
         return; // the same command while its file is still being read
     QString path;
-    if (!form.dialogs().openFile(QStringLiteral("文本文件|*.txt"), QStringLiteral("txt"), path)) {
-        form.dialogs().showMessage(QStringLiteral("没有选定展播文件！"));
+    if (!form.dialogs().openFile(QCoreApplication::translate("Classroom", "文本文件|*.txt"), QStringLiteral("txt"), path)) {
+        form.dialogs().showMessage(QCoreApplication::translate("Classroom", "没有选定展播文件！"));
         return;
     }
     // Loaded before anything is drawn, so a file that cannot be read leaves the screen alone.

@@ -1,6 +1,7 @@
 // Reading, decoding and cutting up teachers' list files.
 #include "ListFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
@@ -137,8 +138,8 @@ std::size_t Lines::contentHash() const
 LoadResult load(const QString &path, Lines &lines, QString &message)
 {
     const auto unreadable = [&](const QString &why) {
-        message = why.isEmpty() ? QStringLiteral("无法读取文件“%1”。").arg(path)
-                                : QStringLiteral("无法读取文件“%1”：%2").arg(path, why);
+        message = why.isEmpty() ? QCoreApplication::translate("ListFile", "无法读取文件“%1”。").arg(path)
+                                : QCoreApplication::translate("ListFile", "无法读取文件“%1”：%2").arg(path, why);
         return LoadResult::Unreadable;
     };
     // Opened without blocking: a terminal or a named pipe would otherwise wait for
@@ -155,8 +156,8 @@ LoadResult load(const QString &path, Lines &lines, QString &message)
     if (::fstat(fd, &st) != 0)
         return unreadable(QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISREG(st.st_mode))
-        return unreadable(S_ISDIR(st.st_mode) ? QString() : QStringLiteral("这不是普通文件"));
-    const QString tooLarge = QStringLiteral("文件“%1”超过 16 MB，没有载入。").arg(path);
+        return unreadable(S_ISDIR(st.st_mode) ? QString() : QCoreApplication::translate("ListFile", "这不是普通文件"));
+    const QString tooLarge = QCoreApplication::translate("ListFile", "文件“%1”超过 16 MB，没有载入。").arg(path);
     if (st.st_size > MaxBytes) {
         message = tooLarge;
         return LoadResult::TooLarge;

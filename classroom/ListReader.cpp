@@ -3,6 +3,7 @@
 // and its result is delivered through the event loop, or dropped once given up.
 #include "ListReader.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QTimer>
 #include <condition_variable>
@@ -66,7 +67,7 @@ bool ListReader::read(const QString &command, const QString &path, Done done)
     QTimer::singleShot(std::max(0, timing.noticeMs - timing.waitMs), this, [this, command, request, path] {
         auto it = m_pending.find(command);
         if (it != m_pending.end() && it->second.request == request && notify)
-            notify(QStringLiteral("正在读取“%1”，请稍候……").arg(path));
+            notify(QCoreApplication::translate("ListReader", "正在读取“%1”，请稍候……").arg(path));
     });
     QTimer::singleShot(std::max(0, timing.giveUpMs - timing.waitMs), this,
                        [this, command, request] { giveUp(command, request); });
@@ -102,6 +103,6 @@ void ListReader::giveUp(const QString &command, const std::shared_ptr<Request> &
     }
     Result r;
     r.result = ListFile::LoadResult::Unreadable;
-    r.message = QStringLiteral("读取文件“%1”超过 %2 秒仍未完成，已放弃。").arg(path).arg(timing.giveUpMs / 1000);
+    r.message = QCoreApplication::translate("ListReader", "读取文件“%1”超过 %2 秒仍未完成，已放弃。").arg(path).arg(timing.giveUpMs / 1000);
     done(std::move(r));
 }

@@ -9,6 +9,7 @@
 #include "ClassroomHost.h"
 #include "scene/Scene.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPromise>
@@ -74,7 +75,7 @@ QImage crop(const QImage &image, const TRect &r)
 constexpr int kShortestMs = 30;
 // Lists up to this many lines are worked out in place, in a few milliseconds.
 constexpr std::size_t kPrepareInPlace = 50000;
-const QString kErrorCaption = QStringLiteral("错误");
+const QString kErrorCaption = QCoreApplication::translate("RollCall", "错误");
 } // namespace
 
 int FlashInterval(std::size_t names)
@@ -136,10 +137,10 @@ void RollCall::withClass(ClassroomHost &form, const QString &command, const UseC
     const QString path = chosen.isEmpty() ? RollFiles::DefaultClassList(form.dataDir()) : chosen;
     if (!QFileInfo::exists(path)) {
         if (chosen.isEmpty())
-            form.dialogs().showMessage(QStringLiteral("考勤数据还未建立！"));
+            form.dialogs().showMessage(QCoreApplication::translate("RollCall", "考勤数据还未建立！"));
         else
             form.dialogs().messageBox(
-                QStringLiteral("找不到班级名单“%1”。请用“选择班级…”重新选择。").arg(path), kErrorCaption);
+                QCoreApplication::translate("RollCall", "找不到班级名单“%1”。请用“选择班级…”重新选择。").arg(path), kErrorCaption);
         return;
     }
     // The list may come later than asked for; by then this roll call may be gone.
@@ -205,13 +206,13 @@ void RollCall::begin(ClassroomHost &form, const QString &path, ListFile::Lines l
     const std::size_t called = rounds.call(path, lines);
     if (called == RollSession::NoLine) {
         form.dialogs().showMessage(
-            QStringLiteral("全班同学今天都标为缺席，没有可以提问的人。可以在“缺席设置…”里修改。"));
+            QCoreApplication::translate("RollCall", "全班同学今天都标为缺席，没有可以提问的人。可以在“缺席设置…”里修改。"));
         return;
     }
     m_called = called;
     // A notice that the call could not be saved stays up instead of this one.
     if (!rounds.toldJustNow())
-        notify(QStringLiteral("随机提问：%1，第 %2 轮").arg(QFileInfo(path).fileName()).arg(rounds.round()));
+        notify(QCoreApplication::translate("RollCall", "随机提问：%1，第 %2 轮").arg(QFileInfo(path).fileName()).arg(rounds.round()));
 
     // The names of the students up to the called one, as they come in the list; a long
     // list gives an even selection of them so the flash stays short. The students are
@@ -311,7 +312,7 @@ void RollCall::chooseClass(ClassroomHost &form)
     if (current.isEmpty())
         current = RollFiles::ClassList(form.dataDir());
     QString path = current;
-    if (!form.dialogs().openFile(QStringLiteral("班级名单|*.txt;*.csv|所有文件|*"), QString(), path))
+    if (!form.dialogs().openFile(QCoreApplication::translate("RollCall", "班级名单|*.txt;*.csv|所有文件|*"), QString(), path))
         return;
     // The same checks as a roll call makes, so a list that cannot be used is never chosen.
     const std::weak_ptr<int> alive = m_alive;
@@ -334,13 +335,13 @@ void RollCall::rememberClass(ClassroomHost &form, const QString &path, const Lis
     } else {
         m_unsavedChoice = RollFiles::ListKey(path);
         form.dialogs().messageBox(
-            QStringLiteral("%1。这个班级只在本次使用，下次启动时不会记住。").arg(error), kErrorCaption);
+            QCoreApplication::translate("RollCall", "%1。这个班级只在本次使用，下次启动时不会记住。").arg(error), kErrorCaption);
     }
     const std::size_t students = CallableLineCount(lines);
     if (students == 0)
-        notify(QStringLiteral("班级：%1，名单里还没有学生（第一行是标题）").arg(QFileInfo(path).fileName()));
+        notify(QCoreApplication::translate("RollCall", "班级：%1，名单里还没有学生（第一行是标题）").arg(QFileInfo(path).fileName()));
     else
-        notify(QStringLiteral("班级：%1，%2 名学生").arg(QFileInfo(path).fileName()).arg(students));
+        notify(QCoreApplication::translate("RollCall", "班级：%1，%2 名学生").arg(QFileInfo(path).fileName()).arg(students));
 }
 
 void RollCall::editAbsent(ClassroomHost &form)
@@ -355,7 +356,7 @@ void RollCall::askAbsent(ClassroomHost &form, const QString &path, const ListFil
     RollSession &rounds = session(form);
     const ClassStudents &students = rounds.students(path, lines);
     if (students.size() == 0) {
-        form.dialogs().showMessage(QStringLiteral("班级名单里还没有学生。"));
+        form.dialogs().showMessage(QCoreApplication::translate("RollCall", "班级名单里还没有学生。"));
         return;
     }
     QStringList names;
@@ -374,8 +375,8 @@ void RollCall::askAbsent(ClassroomHost &form, const QString &path, const ListFil
     rounds.setAbsent(path, lines, marks);
     const auto absent = std::count(marks.begin(), marks.end(), true);
     if (!rounds.toldJustNow())
-        notify(absent == 0 ? QStringLiteral("全部出席")
-                           : QStringLiteral("今天缺席 %1 人，随机提问不会叫到他们").arg(absent));
+        notify(absent == 0 ? QCoreApplication::translate("RollCall", "全部出席")
+                           : QCoreApplication::translate("RollCall", "今天缺席 %1 人，随机提问不会叫到他们").arg(absent));
 }
 
 void RollCall::restartRound(ClassroomHost &form)
@@ -387,6 +388,6 @@ void RollCall::restartRound(ClassroomHost &form)
         RollSession &rounds = session(form);
         const int round = rounds.restartRound(path, lines);
         if (!rounds.toldJustNow())
-            notify(QStringLiteral("%1：第 %2 轮开始，每人都可能被叫到").arg(QFileInfo(path).fileName()).arg(round));
+            notify(QCoreApplication::translate("RollCall", "%1：第 %2 轮开始，每人都可能被叫到").arg(QFileInfo(path).fileName()).arg(round));
     });
 }

@@ -6,6 +6,7 @@
 #include "platform/SettingsFile.h"
 #include "platform/SystemError.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ QString ClassList(const QString &dataDir)
 bool RememberClassList(const QString &dataDir, const QString &listPath, QString &error)
 {
     if (!dataDir.isEmpty() && !QDir().mkpath(dataDir)) {
-        error = QStringLiteral("无法建立文件夹“%1”").arg(dataDir);
+        error = QCoreApplication::translate("RollSession", "无法建立文件夹“%1”").arg(dataDir);
         return false;
     }
     return SettingsFile::setValue(SettingsPath(dataDir), kClassListKey, ListKey(listPath), error);
@@ -81,7 +82,7 @@ bool WriteState(const QString &path, const QByteArray &bytes, QString &error)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
-        error = QStringLiteral("无法建立文件夹“%1”").arg(info.absolutePath());
+        error = QCoreApplication::translate("RollSession", "无法建立文件夹“%1”").arg(info.absolutePath());
         return false;
     }
     // A link, a pipe or a file we may not write is replaced by the rename itself; a
@@ -89,7 +90,7 @@ bool WriteState(const QString &path, const QByteArray &bytes, QString &error)
     if (info.isDir() && !info.isSymLink())
         QDir().rmdir(path);
     if (const int e = saveFileAtomically(path, bytes, SaveMode::ReplaceName)) {
-        error = QStringLiteral("无法写入“%1”：%2").arg(QDir::toNativeSeparators(path), systemErrorText(e));
+        error = QCoreApplication::translate("RollSession", "无法写入“%1”：%2").arg(QDir::toNativeSeparators(path), systemErrorText(e));
         return false;
     }
     return true;
@@ -114,11 +115,11 @@ bool AppendHistory(const QString &path, const QDateTime &when, const QString &li
                    int round, QString &error)
 {
     const auto failed = [&](int e) {
-        error = QStringLiteral("无法写入“%1”：%2").arg(QDir::toNativeSeparators(path), systemErrorText(e));
+        error = QCoreApplication::translate("RollSession", "无法写入“%1”：%2").arg(QDir::toNativeSeparators(path), systemErrorText(e));
         return false;
     };
     const auto notAFile = [&] {
-        error = QStringLiteral("无法写入“%1”：这不是普通文件").arg(QDir::toNativeSeparators(path));
+        error = QCoreApplication::translate("RollSession", "无法写入“%1”：这不是普通文件").arg(QDir::toNativeSeparators(path));
         return false;
     };
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -332,7 +333,7 @@ void RollSession::wrote(bool ok, const QString &error)
     m_toldJustNow = true;
     std::fprintf(stderr, "quorvel: roll call not saved: %s\n", error.toLocal8Bit().constData());
     if (m_warn)
-        m_warn(QStringLiteral("点名记录没能保存（%1）。点名照常进行。").arg(error));
+        m_warn(QCoreApplication::translate("RollSession", "点名记录没能保存（%1）。点名照常进行。").arg(error));
 }
 
 std::size_t RollSession::call(const QString &listPath, const ListFile::Lines &list)

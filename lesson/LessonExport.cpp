@@ -8,6 +8,7 @@
 #include "scene/SlideMatch.h"
 #include "shapes/Unit.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
@@ -197,7 +198,7 @@ Result write(const Lesson &lesson, const QString &pdfPath, const QString &pngFol
     Result result;
     const std::vector<const LessonPage *> pages = pagesInOrder(lesson);
     if (pages.empty()) {
-        result.error = QStringLiteral("这节课还没有可导出的页");
+        result.error = QCoreApplication::translate("LessonExport", "这节课还没有可导出的页");
         return result;
     }
     const auto cancelled = [&] { return cancel && cancel->load(); };
@@ -210,7 +211,7 @@ Result write(const Lesson &lesson, const QString &pdfPath, const QString &pngFol
     const QString day = date.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     {
         QPdfWriter pdf(&file);
-        pdf.setTitle(QStringLiteral("课堂 %1").arg(day));
+        pdf.setTitle(QCoreApplication::translate("LessonExport", "课堂 %1").arg(day));
         pdf.setCreator(QStringLiteral("Quorvel"));
         // One unit of the page is one logical pixel of the screen.
         pdf.setResolution(96);
@@ -222,7 +223,7 @@ Result write(const Lesson &lesson, const QString &pdfPath, const QString &pngFol
         pdf.setPageLayout(layoutFor(*pages.front()));
         QPainter painter;
         if (!painter.begin(&pdf)) {
-            result.error = QStringLiteral("无法写入 PDF");
+            result.error = QCoreApplication::translate("LessonExport", "无法写入 PDF");
             file.cancelWriting();
             return result;
         }
@@ -244,13 +245,13 @@ Result write(const Lesson &lesson, const QString &pdfPath, const QString &pngFol
             painter.setPen(QColor(110, 110, 110));
             painter.drawText(band.adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft, day);
             painter.drawText(band.adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::AlignRight,
-                             QStringLiteral("第 %1/%2 页").arg(n + 1).arg(pages.size()));
+                             QCoreApplication::translate("LessonExport", "第 %1/%2 页").arg(n + 1).arg(pages.size()));
         }
         painter.end();
     }
     if (cancelled()) {
         file.cancelWriting();
-        result.error = QStringLiteral("导出已取消");
+        result.error = QCoreApplication::translate("LessonExport", "导出已取消");
         return result;
     }
     if (!file.commit()) {
@@ -259,7 +260,7 @@ Result write(const Lesson &lesson, const QString &pdfPath, const QString &pngFol
     }
     if (!pngFolder.isEmpty()) {
         if (!QDir().mkpath(pngFolder)) {
-            result.error = QStringLiteral("无法创建文件夹 %1").arg(pngFolder);
+            result.error = QCoreApplication::translate("LessonExport", "无法创建文件夹 %1").arg(pngFolder);
             return result;
         }
         const int digits = pages.size() >= 100 ? 3 : 2;
@@ -287,11 +288,11 @@ Result write(const Lesson &lesson, const QString &pdfPath, const QString &pngFol
         for (std::thread &t : pool)
             t.join();
         if (failed) {
-            result.error = QStringLiteral("无法写入 %1").arg(failedName);
+            result.error = QCoreApplication::translate("LessonExport", "无法写入 %1").arg(failedName);
             return result;
         }
         if (cancelled()) {
-            result.error = QStringLiteral("导出已取消");
+            result.error = QCoreApplication::translate("LessonExport", "导出已取消");
             return result;
         }
     }

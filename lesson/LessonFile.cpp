@@ -3,6 +3,7 @@
 #include "LessonFile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -53,7 +54,7 @@ bool open(QSqlDatabase &db, const QString &connection, const QString &path, QStr
 {
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     if (!db.isValid()) {
-        error = QStringLiteral("SQLite 驱动不可用");
+        error = QCoreApplication::translate("LessonFile", "SQLite 驱动不可用");
         return false;
     }
     db.setDatabaseName(path);
@@ -80,7 +81,7 @@ bool open(QSqlDatabase &db, const QString &connection, const QString &path, QStr
     const int existing = id.value(0).toInt();
     id.finish();
     if (existing != 0 && existing != kApplicationId) {
-        error = QStringLiteral("不是本程序的课堂文件");
+        error = QCoreApplication::translate("LessonFile", "不是本程序的课堂文件");
         return false;
     }
     if (!db.transaction()) {
@@ -220,7 +221,7 @@ ReadResult read(QSqlDatabase &db, Lesson &out, QString &error)
     if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
         return classify(q.lastError(), error);
     if (q.value(0).toInt() != kApplicationId) {
-        error = QStringLiteral("不是本程序的课堂文件");
+        error = QCoreApplication::translate("LessonFile", "不是本程序的课堂文件");
         return ReadResult::Foreign;
     }
     if (!q.exec(QStringLiteral("SELECT id, kind, fill, board_index, first_shown, signature, width, height, snapshot "
@@ -267,11 +268,11 @@ ReadResult read(const QString &path, Lesson &out, QString &error)
     out = Lesson();
     // An empty file is a lesson whose first step never reached the disk: nothing to read.
     if (!QFileInfo::exists(path) || QFileInfo(path).size() == 0) {
-        error = QStringLiteral("文件不存在或为空");
+        error = QCoreApplication::translate("LessonFile", "文件不存在或为空");
         return ReadResult::Missing;
     }
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
-        error = QStringLiteral("缺少 Qt 的 SQLite 驱动（libqt6sql6-sqlite）");
+        error = QCoreApplication::translate("LessonFile", "缺少 Qt 的 SQLite 驱动（libqt6sql6-sqlite）");
         return ReadResult::NoDriver;
     }
     const QString connection = QStringLiteral("lesson-read-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -8,6 +8,7 @@
 #include "LessonShelf.h"
 #include "scene/Host.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -22,7 +23,7 @@ LessonSession::LessonSession(Host &host, const QString &dataDir, const QDateTime
     const QString own = LessonShelf::newLessonPath(folder, now);
     m_journal = std::make_unique<Journal>(own);
     connect(m_journal.get(), &Journal::failed, this,
-            [this](const QString &why) { emit notice(QStringLiteral("无法保存课堂记录：%1").arg(why)); });
+            [this](const QString &why) { emit notice(QCoreApplication::translate("LessonSession", "无法保存课堂记录：%1").arg(why)); });
     m_recorder = std::make_unique<LessonRecorder>(host, *m_journal);
     m_look.reset(QThread::create([this, folder, own, now] {
         LessonShelf::removeOld(folder, now);
@@ -76,16 +77,16 @@ void LessonSession::looked(const QString &path, LessonFile::ReadResult result, c
     case LessonFile::ReadResult::Missing:
         break;
     case LessonFile::ReadResult::NoDriver:
-        emit notice(QStringLiteral("缺少 Qt 的 SQLite 驱动（libqt6sql6-sqlite），课堂不会被保存"));
+        emit notice(QCoreApplication::translate("LessonSession", "缺少 Qt 的 SQLite 驱动（libqt6sql6-sqlite），课堂不会被保存"));
         break;
     case LessonFile::ReadResult::Locked:
-        emit notice(QStringLiteral("上次的课堂文件正被另一个程序使用，未恢复：%1").arg(name));
+        emit notice(QCoreApplication::translate("LessonSession", "上次的课堂文件正被另一个程序使用，未恢复：%1").arg(name));
         break;
     case LessonFile::ReadResult::Foreign:
-        emit notice(QStringLiteral("上次的课堂文件不是本程序的课堂，已移到一旁：%1").arg(name));
+        emit notice(QCoreApplication::translate("LessonSession", "上次的课堂文件不是本程序的课堂，已移到一旁：%1").arg(name));
         break;
     case LessonFile::ReadResult::Damaged:
-        emit notice(QStringLiteral("上次的课堂文件已损坏，已移到一旁：%1").arg(name));
+        emit notice(QCoreApplication::translate("LessonSession", "上次的课堂文件已损坏，已移到一旁：%1").arg(name));
         break;
     }
 }
@@ -112,7 +113,7 @@ bool LessonSession::exportTo(const QString &pdfPath, const QString &pngFolder)
         QString error;
         const bool read = db && LessonFile::read(*db, lesson, error) == LessonFile::ReadResult::Ok;
         if (!db)
-            error = QStringLiteral("课堂记录无法打开");
+            error = QCoreApplication::translate("LessonSession", "课堂记录无法打开");
         QMetaObject::invokeMethod(
             this,
             [this, read, lesson, error, pdfPath, pngFolder] {

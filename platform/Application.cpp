@@ -4,6 +4,7 @@
 
 #include "Translation.h"
 
+#include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -71,7 +72,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &e) {
         reportException(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        reportException(QStringLiteral("未知错误"));
+        reportException(QCoreApplication::translate("Application", "未知错误"));
     }
     return false;
 }
@@ -84,12 +85,12 @@ int Application::runToEnd(const std::function<int()> &body)
     } catch (const std::exception &e) {
         message = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        message = QStringLiteral("未知错误");
+        message = QCoreApplication::translate("Application", "未知错误");
     }
     // Whoever was set to report errors went with the window; the box stands alone.
     setExceptionReporter(nullptr);
     reportException(message);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("Application", "错误"), message, QMessageBox::Ok);
     box.exec();
     return 1;
 }

@@ -226,9 +226,9 @@ bool QtDialogs::pagePrompt(const QString &text)
 bool QtDialogs::chooseAbsent(const QStringList &names, std::vector<bool> &absent)
 {
     QDialog dlg(m_parent);
-    dlg.setWindowTitle(QStringLiteral("缺席设置"));
+    dlg.setWindowTitle(QCoreApplication::translate("Dialogs", "缺席设置"));
     auto *layout = new QVBoxLayout(&dlg);
-    layout->addWidget(new QLabel(QStringLiteral("勾选今天缺席的学生（到午夜为止）："), &dlg));
+    layout->addWidget(new QLabel(QCoreApplication::translate("Dialogs", "勾选今天缺席的学生（到午夜为止）："), &dlg));
     auto *model = new AbsentModel(names, absent, &dlg);
     auto *list = new QListView(&dlg);
     // Every row one line high: the view never measures the rows it does not show.
@@ -236,7 +236,7 @@ bool QtDialogs::chooseAbsent(const QStringList &names, std::vector<bool> &absent
     list->setModel(model);
     layout->addWidget(list);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    QPushButton *allPresent = buttons->addButton(QStringLiteral("全部出席"), QDialogButtonBox::ResetRole);
+    QPushButton *allPresent = buttons->addButton(QCoreApplication::translate("Dialogs", "全部出席"), QDialogButtonBox::ResetRole);
     bool cleared = false;
     QObject::connect(allPresent, &QPushButton::clicked, &dlg, [&] {
         cleared = true;

@@ -407,42 +407,42 @@ PortalOutcome PortalScreenshot::wait()
 
 QString portalProblemText(PortalOutcome outcome, const QString &detail)
 {
-    const QString tail = QStringLiteral("\n\n现在以白板开始，仍可书写和使用各项功能。");
+    const QString tail = QCoreApplication::translate("Portal", "\n\n现在以白板开始，仍可书写和使用各项功能。");
     switch (outcome) {
     case PortalOutcome::Waiting:
     case PortalOutcome::Picture:
         return {};
     case PortalOutcome::NoBus:
-        return QStringLiteral("无法截取屏幕：找不到会话 D-Bus 总线。\n"
+        return QCoreApplication::translate("Portal", "无法截取屏幕：找不到会话 D-Bus 总线。\n"
                               "请在图形桌面会话中启动本程序（Debian 上需要 dbus-user-session 软件包）。") +
                tail;
     case PortalOutcome::NoPortal:
-        return QStringLiteral("无法截取屏幕：桌面门户服务（xdg-desktop-portal）没有运行。\n"
+        return QCoreApplication::translate("Portal", "无法截取屏幕：桌面门户服务（xdg-desktop-portal）没有运行。\n"
                               "请安装 xdg-desktop-portal 和与桌面对应的后端："
                               "GNOME 用 xdg-desktop-portal-gnome，KDE 用 xdg-desktop-portal-kde，"
                               "sway 等 wlroots 桌面用 xdg-desktop-portal-wlr 和 xdg-desktop-portal-gtk，然后重新登录。") +
                tail;
     case PortalOutcome::NoScreenshot:
-        return QStringLiteral("无法截取屏幕：桌面门户没有截图功能（org.freedesktop.portal.Screenshot）。\n"
+        return QCoreApplication::translate("Portal", "无法截取屏幕：桌面门户没有截图功能（org.freedesktop.portal.Screenshot）。\n"
                               "请安装与桌面对应的门户后端："
                               "GNOME 用 xdg-desktop-portal-gnome，KDE 用 xdg-desktop-portal-kde，"
                               "sway 等 wlroots 桌面用 xdg-desktop-portal-wlr 和 xdg-desktop-portal-gtk，然后重新登录。") +
                tail;
     case PortalOutcome::Cancelled:
-        return QStringLiteral("无法截取屏幕：截图请求被取消了。\n"
+        return QCoreApplication::translate("Portal", "无法截取屏幕：截图请求被取消了。\n"
                               "下次启动时，请在桌面询问是否允许截图时选择“允许”。") +
                tail;
     case PortalOutcome::Refused:
-        return QStringLiteral("无法截取屏幕：桌面拒绝了截图请求（%1）。\n"
+        return QCoreApplication::translate("Portal", "无法截取屏幕：桌面拒绝了截图请求（%1）。\n"
                               "请在桌面的隐私设置中允许本程序截图，或检查门户后端是否正常。")
                    .arg(detail) +
                tail;
     case PortalOutcome::TimedOut:
-        return QStringLiteral("无法截取屏幕：桌面门户没有及时回答截图请求。\n"
+        return QCoreApplication::translate("Portal", "无法截取屏幕：桌面门户没有及时回答截图请求。\n"
                               "请检查 xdg-desktop-portal 及其后端是否正常运行，必要时重新登录。") +
                tail;
     case PortalOutcome::NotAllowed:
-        return QStringLiteral("无法截取屏幕：桌面询问“允许应用程序截图吗？”时选择了“拒绝”，桌面记住了这个回答。\n"
+        return QCoreApplication::translate("Portal", "无法截取屏幕：桌面询问“允许应用程序截图吗？”时选择了“拒绝”，桌面记住了这个回答。\n"
                               "要改为允许：在 GNOME“设置”的“隐私”中允许应用程序截图；"
                               "若那里没有这一项，在终端运行下面的命令，下次启动本程序时桌面会再次询问，请选择“允许”：\n"
                               "gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore "
@@ -451,13 +451,13 @@ QString portalProblemText(PortalOutcome outcome, const QString &detail)
                               "screenshot screenshot ''") +
                tail;
     case PortalOutcome::Incomplete:
-        return QStringLiteral("无法截取屏幕：KDE 的桌面门户（xdg-desktop-portal-kde）缺少它截图所需的软件包，每次截图都会出错。\n"
+        return QCoreApplication::translate("Portal", "无法截取屏幕：KDE 的桌面门户（xdg-desktop-portal-kde）缺少它截图所需的软件包，每次截图都会出错。\n"
                               "请安装：%1\n"
                               "（完整的 KDE Plasma 桌面自带这些软件包。）然后重新登录。")
                    .arg(detail) +
                tail;
     case PortalOutcome::Unreadable:
-        return QStringLiteral("无法截取屏幕：读不出桌面门户给出的截图文件（%1）。\n"
+        return QCoreApplication::translate("Portal", "无法截取屏幕：读不出桌面门户给出的截图文件（%1）。\n"
                               "请检查门户后端是否正常，以及临时文件夹和“图片”文件夹是否可读。")
                    .arg(detail) +
                tail;

@@ -373,10 +373,10 @@ PortalOutcome waitWithNotice(PortalScreenshot &request, bool &noticeShown)
     QTimer later;
     const auto words = [&request] {
         if (request.questionOpen())
-            return QStringLiteral("桌面正在询问：“允许应用程序截图吗？”（Allow Applications to Take Screenshots?）\n"
+            return QCoreApplication::translate("Screen", "桌面正在询问：“允许应用程序截图吗？”（Allow Applications to Take Screenshots?）\n"
                                   "Quorvel 需要桌面截图作为批注的底图，请在那个对话框中选择“允许”。\n"
                                   "Quorvel 会一直等您回答；选择“拒绝”则以白板开始。");
-        return QStringLiteral("Quorvel 正在请求桌面截图，用作批注的底图。\n"
+        return QCoreApplication::translate("Screen", "Quorvel 正在请求桌面截图，用作批注的底图。\n"
                               "如果桌面询问是否允许 Quorvel 截取屏幕，请选择“允许”。");
     };
     const auto show = [&] {
@@ -388,7 +388,7 @@ PortalOutcome waitWithNotice(PortalScreenshot &request, bool &noticeShown)
         noticeShown = true;
         notice = std::make_unique<QWidget>();
         notice->setObjectName(QStringLiteral("PortalNotice"));
-        notice->setWindowTitle(QStringLiteral("截屏请求")); // shown as "截屏请求 — Quorvel", apart from the overlay's "Quorvel"
+        notice->setWindowTitle(QCoreApplication::translate("Screen", "截屏请求")); // shown as "截屏请求 — Quorvel", apart from the overlay's "Quorvel"
         auto *layout = new QVBoxLayout(notice.get());
         label = new QLabel(words());
         layout->addWidget(label);

@@ -6,6 +6,7 @@
 #include "SaveFile.h"
 #include "SystemError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +64,7 @@ QVariant value(const QString &path, const QString &key)
 bool setValue(const QString &path, const QString &key, const QVariant &value, QString &error)
 {
     const auto failed = [&](int errnum) {
-        error = QStringLiteral("无法写入设置文件“%1”：%2").arg(QDir::toNativeSeparators(path), systemErrorText(errnum));
+        error = QCoreApplication::translate("SettingsFile", "无法写入设置文件“%1”：%2").arg(QDir::toNativeSeparators(path), systemErrorText(errnum));
         return false;
     };
     QByteArray bytes;
@@ -125,7 +126,7 @@ bool keepIn(const QString &dataDir, const QString &configFile, QString &error)
 {
     const QString old = withSlash(dataDir) + QStringLiteral("quorvel.ini");
     if (!QDir().mkpath(QFileInfo(configFile).absolutePath())) {
-        error = QStringLiteral("无法创建设置文件夹“%1”").arg(QFileInfo(configFile).absolutePath());
+        error = QCoreApplication::translate("SettingsFile", "无法创建设置文件夹“%1”").arg(QFileInfo(configFile).absolutePath());
         return false;
     }
     const QFileInfo target(configFile);
@@ -136,7 +137,7 @@ bool keepIn(const QString &dataDir, const QString &configFile, QString &error)
         case ReadResult::Ok: {
             const int failed = saveFileAtomically(configFile, bytes, SaveMode::ReplaceName);
             if (failed != 0) {
-                error = QStringLiteral("设置没有移到“%1”：%2").arg(configFile, systemErrorText(failed));
+                error = QCoreApplication::translate("SettingsFile", "设置没有移到“%1”：%2").arg(configFile, systemErrorText(failed));
                 return false;
             }
             QFile::remove(old);

@@ -4,28 +4,30 @@
 #include <cerrno>
 #include <cstring>
 
+#include <QCoreApplication>
+
 QString systemErrorText(int errnum)
 {
     switch (errnum) {
     case EROFS:
-        return QStringLiteral("文件夹是只读的");
+        return QCoreApplication::translate("SystemError", "文件夹是只读的");
     case ENOSPC:
-        return QStringLiteral("磁盘已满");
+        return QCoreApplication::translate("SystemError", "磁盘已满");
 #ifdef EDQUOT
     case EDQUOT:
-        return QStringLiteral("超出了磁盘配额");
+        return QCoreApplication::translate("SystemError", "超出了磁盘配额");
 #endif
     case EACCES:
     case EPERM:
-        return QStringLiteral("没有写入权限");
+        return QCoreApplication::translate("SystemError", "没有写入权限");
     case EFBIG:
-        return QStringLiteral("文件超过了允许的大小");
+        return QCoreApplication::translate("SystemError", "文件超过了允许的大小");
     case ENOENT:
-        return QStringLiteral("文件夹不存在");
+        return QCoreApplication::translate("SystemError", "文件夹不存在");
     case ENOTDIR:
-        return QStringLiteral("路径中有一项不是文件夹");
+        return QCoreApplication::translate("SystemError", "路径中有一项不是文件夹");
     case EIO:
-        return QStringLiteral("读写磁盘时出错");
+        return QCoreApplication::translate("SystemError", "读写磁盘时出错");
     default:
         return QString::fromLocal8Bit(std::strerror(errnum));
     }

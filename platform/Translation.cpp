@@ -13,7 +13,9 @@ const QTranslator *forLocale(const QLocale &locale)
     static bool tried = false;
     if (!tried) {
         tried = true;
-        if (locale.language() != QLocale::Chinese) {
+        // The C and POSIX locales name no language (CI, cron, a bare `env -i`): the
+        // program then speaks as written.
+        if (locale.language() != QLocale::Chinese && locale.language() != QLocale::C) {
             auto t = std::make_unique<QTranslator>();
             if (t->load(QStringLiteral(":/i18n/quorvel_en.qm")))
                 loaded = std::move(t);

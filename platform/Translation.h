@@ -1,6 +1,7 @@
 // The program's own words in the session's language. Chinese is the language they are
 // written in; any other session gets the English translation, made with Qt Linguist
-// from translations/quorvel_en.ts and built into the program.
+// from translations/quorvel_en.ts and built into the program. A session that names no
+// language (the C or POSIX locale) keeps the Chinese.
 #pragma once
 
 #include <QString>
@@ -10,7 +11,7 @@ class QTranslator;
 
 namespace Translation {
 
-// The translation for `locale`: none for a Chinese session (or when none is built in),
+// The translation for `locale`: none for a Chinese or C session (or when none is built in),
 // English for any other. Loaded once, for the locale of the first call.
 const QTranslator *forLocale(const QLocale &locale);
 // The system locale's translation.

@@ -17,6 +17,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb x11-utils x11-xserver-utils xauth
   imagemagick file xclip
+  # the translation check (tests/translations/check_translations.py)
+  python3
   lintian man-db fakeroot
   # the Debian package: dpkg-buildpackage with debhelper, hardening-check, appstreamcli
   dpkg-dev debhelper devscripts appstream desktop-file-utils

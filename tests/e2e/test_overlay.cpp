@@ -81,7 +81,7 @@ TEST_F(Overlay, HelpAndMistakesSpeakTheSessionsLanguage)
         {"LANG=zh_CN.UTF-8", "-h", 0, "显示此帮助"},
         {"LANG=en_US.UTF-8", "--help", 0, "Usage: quorvel [OPTION]"},
         {"LANG=en_US.UTF-8", "-h", 0, "display this help and exit"},
-        {"LANG=C", "--help", 0, "--data-dir DIR"},
+        {"LANG=C", "--help", 0, "用法：quorvel [选项]"},
         {"LANG=zh_CN.UTF-8", "--screen", 2, "选项“--screen”后面缺少值"},
         {"LANG=en_US.UTF-8", "--data-dir", 2, "option '--data-dir' needs a value"},
         {"LANG=en_US.UTF-8", "--no-such-option", 2, "unrecognized option '--no-such-option'"},
