@@ -33,7 +33,8 @@ man_warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' man --warnings -E UTF-8 -l -Tutf8 -Z
 [ -z "$man_warnings" ] || fail "the manual page has warnings: $man_warnings"
 # The manual page explains every caption of the menu table.
 man_text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix/share/man/man1/quorvel.1.gz" 2>/dev/null)
-captions=$(grep -o -E '^ *\{"[A-Za-z0-9]+", "[^"]+"' "$source/app/Menu.cpp" | cut -d'"' -f4 | grep -vx -- '-' || true)
+captions=$(sed -n -E 's/^ *\{"[A-Za-z0-9]+", (QT_TRANSLATE_NOOP\("Menu", )?"([^"]+)".*/\2/p' "$source/app/Menu.cpp" |
+           grep -vx -- '-' || true)
 [ "$(echo "$captions" | wc -w)" -ge 20 ] || fail "could not read the menu table in app/Menu.cpp"
 for caption in $captions; do
   grep -q -- "^ *$caption\( \|\$\)" <<<"$man_text" || fail "the manual page does not explain the menu item $caption"
