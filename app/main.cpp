@@ -122,8 +122,8 @@ int main(int argc, char **argv)
     if (!screenName.isEmpty()) {
         options.screen = findScreen(screenName);
         if (!options.screen) {
-            std::fprintf(stderr, "quorvel: no screen '%s'; the screens are:\n%s", qPrintable(screenName),
-                         qPrintable(describeScreens()));
+            const QString says = QCoreApplication::translate("CommandLine", "没有屏幕“%1”；屏幕有：").arg(screenName);
+            std::fprintf(stderr, "quorvel: %s\n%s", qPrintable(says), qPrintable(describeScreens()));
             return 2;
         }
     }

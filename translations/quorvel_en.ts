@@ -146,6 +146,10 @@ reached through the right-click menu.
 Report problems through the project&apos;s issue tracker.
 </translation>
     </message>
+    <message>
+        <source>没有屏幕“%1”；屏幕有：</source>
+        <translation>no screen &apos;%1&apos;; the screens are:</translation>
+    </message>
 </context>
 <context>
     <name>Dialogs</name>

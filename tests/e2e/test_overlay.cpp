@@ -86,6 +86,9 @@ TEST_F(Overlay, HelpAndMistakesSpeakTheSessionsLanguage)
         {"LANG=en_US.UTF-8", "--data-dir", 2, "option '--data-dir' needs a value"},
         {"LANG=en_US.UTF-8", "--no-such-option", 2, "unrecognized option '--no-such-option'"},
         {"LANG=zh_CN.UTF-8", "--no-such-option", 2, "不认识的选项“--no-such-option”"},
+        // Answered once the display is reached, with the screens there are.
+        {"LANG=en_US.UTF-8", "--screen NOSUCH", 2, "no screen 'NOSUCH'; the screens are:"},
+        {"LANG=zh_CN.UTF-8", "--screen NOSUCH", 2, "没有屏幕“NOSUCH”；屏幕有："},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.env) + " " + c.args);
