@@ -10,13 +10,16 @@
 #include "platform/Dialogs.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTextBrowser>
 
 namespace {
 
@@ -111,6 +114,27 @@ TEST_F(SessionEnglish, ToolbarHelpPageAndNoticesAreEnglish)
 
     form->N30Click();
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("There are no key points to show yet!")});
+}
+
+TEST_F(SessionEnglish, EveryWordOfTheTimerAndHelpWindowsIsEnglish)
+{
+    form->TimerClick();
+    form->N25Click();
+    int seen = 0;
+    for (QWidget *w : QApplication::allWidgets()) {
+        QString words = w->windowTitle() + w->toolTip();
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            words += b->text();
+        if (auto *l = qobject_cast<QLabel *>(w))
+            words += l->text();
+        if (auto *t = qobject_cast<QTextBrowser *>(w))
+            words += t->toPlainText();
+        if (auto *s = qobject_cast<QAbstractSpinBox *>(w))
+            words += s->text();
+        seen += words.isEmpty() ? 0 : 1;
+        EXPECT_FALSE(words.contains(kChinese)) << w->metaObject()->className() << " " << words.toStdString();
+    }
+    EXPECT_GT(seen, 10) << "the timer and help windows did not open";
 }
 
 TEST_F(SessionEnglish, OurDialogsAndQtsAreEnglish)
