@@ -45,15 +45,22 @@ expect() {
   fi
 }
 
-marked='#include <QCoreApplication>
+# Chinese in a comment and an allowed font name pass; a digit separator and a quote
+# character do not upset the scan.
+marked=$(cat <<'CODE'
+#include <QCoreApplication>
 // 注释里的中文不算
 QString a() { return QCoreApplication::translate("A", "清除屏幕"); }
 QString b() { return QStringLiteral("黑体"); }
-const char *c = QT_TRANSLATE_NOOP("A", "保存 %1");'
+const char *c = QT_TRANSLATE_NOOP("A", "保存 %1");
+const int big = 1'000'000;
+const char quote = '"';
+CODE
+)
 
 expect clean pass "every text of ours is marked" "$marked" $'清除屏幕=Clear screen\n保存 %1=Save %1'
 expect new_text fail '"保存 %1" has no English' "$marked" '清除屏幕=Clear screen'
-expect unmarked fail 'app/A.cpp:6: "无法保存"' "$marked"$'\nQString d() { return QStringLiteral("无法保存"); }' \
+expect unmarked fail 'app/A.cpp:8: "无法保存"' "$marked"$'\nQString d() { return QStringLiteral("无法保存"); }' \
   $'清除屏幕=Clear screen\n保存 %1=Save %1'
 expect lost_placeholder fail 'does not keep its %1' "$marked" $'清除屏幕=Clear screen\n保存 %1=Save'
 expect still_chinese fail 'still holds Chinese' "$marked" $'清除屏幕=清除 screen\n保存 %1=Save %1'

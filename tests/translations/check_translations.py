@@ -55,6 +55,9 @@ def literals(text):
             i = j + len(end)
             last = None
             continue
+        if c == "'" and 0 < i < n - 1 and text[i - 1].isdigit() and text[i + 1].isalnum():
+            i += 1  # a digit separator, as in 1'000'000
+            continue
         if c in '"\'':
             j = i + 1
             while j < n and text[j] != c and text[j] != '\n':
