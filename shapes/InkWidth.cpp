@@ -8,8 +8,12 @@ namespace InkWidth {
 
 float forPressure(double pressure, int penWidth)
 {
-    const double p = std::clamp(std::isfinite(pressure) ? pressure : 1.0, 0.0, 1.0);
-    return float(std::max(1, penWidth) * (kThinnest + (kWidest - kThinnest) * p));
+    const int pen = std::max(1, penWidth);
+    // A driver that reports no number at all gets the chosen width.
+    if (std::isnan(pressure))
+        return float(pen);
+    const double p = std::clamp(pressure, 0.0, 1.0);
+    return float(pen * (kThinnest + (kWidest - kThinnest) * p));
 }
 
 Brush::Brush(int penWidth) : m_pen(std::max(1, penWidth)) {}

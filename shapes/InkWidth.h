@@ -15,7 +15,7 @@ constexpr double kWidest = 2.0;
 
 // The width at a point pressed this hard (0: barely touching, 1: full pressure; beyond
 // either end counts as that end), linear between the two extremes, so a middling
-// pressure of 0.4 gives the chosen width itself.
+// pressure of 0.4 gives the chosen width itself; no number at all gives that too.
 float forPressure(double pressure, int penWidth);
 
 // The brush tip for a mouse or a finger, which know no pressure: the faster the hand, the
