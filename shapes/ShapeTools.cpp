@@ -182,8 +182,9 @@ void PenTool::finishStroke(Host &host, UnitStroke *stroke)
     const std::size_t first = InkWidth::taper(stroke->Points(), widths, stroke->Pen.Width);
     QRect tail;
     const int pad = stroke->InkWidth() / 2 + 2;
-    for (std::size_t i = first == 0 ? 0 : first - 1; i < stroke->Points().size(); ++i)
-        tail |= QRect(stroke->Points()[i], QSize(1, 1)).adjusted(-pad, -pad, pad, pad);
+    if (first < widths.size())
+        for (std::size_t i = first == 0 ? 0 : first - 1; i < stroke->Points().size(); ++i)
+            tail |= QRect(stroke->Points()[i], QSize(1, 1)).adjusted(-pad, -pad, pad, pad);
     stroke->SetWidths(std::move(widths));
     addFinishedStroke(host, stroke);
     if (tail.isEmpty())

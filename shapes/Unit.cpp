@@ -381,19 +381,16 @@ void UnitStroke::DrawNewest(Canvas &canvas)
     const std::size_t n = m_points.size();
     if (n < 2)
         return;
-    if (m_widths.empty()) {
+    withPen(canvas, [&] {
+        auto *raster = dynamic_cast<RasterCanvas *>(&canvas);
+        if (raster && !m_widths.empty()) {
+            raster->VaryingSegments({segmentAt(n - 1)});
+            return;
+        }
+        if (!m_widths.empty())
+            canvas.Pen.Width = std::max(1, int(std::lround(segmentAt(n - 1).width)));
         canvas.MoveTo(m_points[n - 2].x(), m_points[n - 2].y());
         canvas.LineTo(m_points[n - 1].x(), m_points[n - 1].y());
-        return;
-    }
-    withPen(canvas, [&] {
-        if (auto *raster = dynamic_cast<RasterCanvas *>(&canvas)) {
-            raster->VaryingSegments({segmentAt(n - 1)});
-        } else {
-            canvas.Pen.Width = std::max(1, int(std::lround(segmentAt(n - 1).width)));
-            canvas.MoveTo(m_points[n - 2].x(), m_points[n - 2].y());
-            canvas.LineTo(m_points[n - 1].x(), m_points[n - 1].y());
-        }
     });
 }
 

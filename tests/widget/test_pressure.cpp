@@ -1,7 +1,7 @@
 // Ink of varying width on the overlay: a stylus's pressure (synthetic tablet events)
 // sets the width along its stroke, and the widths stay with the stroke through undo, a
 // move, the eraser's cut and the lesson kept for the next window; the eraser end still
-// rubs out; "笔锋" gives mouse strokes the brush's widths and is remembered.
+// rubs out; "笔锋" gives mouse and finger strokes the brush's widths and is remembered.
 #include "FormFixture.h"
 
 #include "app/LessonOffer.h"
@@ -286,6 +286,31 @@ TEST_F(BrushTipTest, OffByDefaultThenTheHandsSpeedSetsTheWidth)
     EXPECT_FALSE(pen()->brushTip());
     slowThenFast(700);
     EXPECT_TRUE(newestStroke()->Widths().empty());
+}
+
+TEST_F(BrushTipTest, AFingersStrokeGetsTheBrushToo)
+{
+    static QPointingDevice *screen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    TForm1::Options o = options(QString(), true);
+    o.touchClock = &clock;
+    o.touchScreen = false;
+    makeForm(o);
+    pen()->setClock([this] { return now; });
+    QApplication::processEvents();
+    form->menuAction("BrushTip")->trigger();
+    QTest::touchEvent(form.get(), screen).press(0, QPoint(100, 300));
+    for (int x = 140; x <= 700; x += 40) {
+        now += 8;
+        clock.advance(8);
+        QTest::touchEvent(form.get(), screen).move(0, QPoint(x, 300));
+    }
+    QTest::touchEvent(form.get(), screen).release(0, QPoint(700, 300));
+    ASSERT_EQ(form->Shapes->Count(), 1);
+    const UnitStroke *stroke = newestStroke();
+    ASSERT_EQ(stroke->Widths().size(), stroke->Points().size());
+    EXPECT_LT(stroke->Widths()[10], 3.0f) << "a quick finger draws thin";
+    EXPECT_LE(inkRun(500, 300), 2);
+    EXPECT_TRUE(canvasIsFullRepaint());
 }
 
 TEST_F(BrushTipTest, TheChoiceIsKeptInTheSettingsFile)
