@@ -4,7 +4,10 @@
 #include "BenchSupport.h"
 
 #include "app/Form1.h"
+#include "scene/Scene.h"
+#include "shapes/InkWidth.h"
 #include "shapes/ShapeTools.h"
+#include "shapes/Unit.h"
 
 #include <QDir>
 
@@ -84,6 +87,45 @@ void BM_BrushPenMove20px(benchmark::State &state)
 }
 BENCHMARK(BM_BrushPenMove20px)->Unit(benchmark::kMicrosecond);
 
+// A full repaint of a page of 300 strokes of 100 points each, written across the 4K
+// screen, with the pen's one width or with a width at every point (a stylus's).
+void repaintStrokes(benchmark::State &state, bool varying)
+{
+    TForm1 &f = *g_form;
+    f.scene().reset();
+    std::vector<Unit *> strokes;
+    for (int s = 0; s < 300; ++s) {
+        auto *stroke = new UnitStroke;
+        stroke->Pen = f.canvas().Pen;
+        const int x0 = 100 + (s % 15) * 240, y0 = 100 + (s / 15) * 100;
+        for (int i = 0; i < 100; ++i) {
+            const int x = x0 + i * 2, y = y0 + (i * 7 + s) % 40;
+            if (varying)
+                stroke->AddPoint(x, y, InkWidth::forPressure(((i + s) % 10) / 10.0, stroke->Pen.Width));
+            else
+                stroke->AddPoint(x, y);
+        }
+        stroke->Finish();
+        strokes.push_back(stroke);
+    }
+    f.scene().addItems(strokes);
+    for (auto _ : state) {
+        f.scene().invalidate();
+        f.scene().Repaint();
+    }
+    f.scene().reset();
+}
+void BM_RepaintPlainStrokes(benchmark::State &state)
+{
+    repaintStrokes(state, false);
+}
+BENCHMARK(BM_RepaintPlainStrokes)->Unit(benchmark::kMicrosecond);
+void BM_RepaintPressureStrokes(benchmark::State &state)
+{
+    repaintStrokes(state, true);
+}
+BENCHMARK(BM_RepaintPressureStrokes)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -98,6 +140,8 @@ int main(int argc, char **argv)
     reporter.ratio("pen move 20px (4K) / full-frame copy", "BM_PenMove20px", "BM_FullFrameCopy", "target < 0.05");
     reporter.ratio("pressure pen move 20px / plain pen move", "BM_PressurePenMove20px", "BM_PenMove20px", "target <= 2");
     reporter.ratio("brush-tip pen move 20px / plain pen move", "BM_BrushPenMove20px", "BM_PenMove20px", "target <= 2");
+    reporter.ratio("repaint of 300 pressure strokes / of 300 plain ones (4K)", "BM_RepaintPressureStrokes",
+                   "BM_RepaintPlainStrokes", "reported");
     g_form = nullptr;
     return 0;
 }
