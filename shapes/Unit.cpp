@@ -35,6 +35,21 @@ bool nearSegment(i64 ax, i64 ay, i64 bx, i64 by, i64 px, i64 py)
     return cross * cross < 25.0 * len2;
 }
 
+// Segments of their own widths: at once on a raster canvas, one by one on any other
+// (each at its whole number of pixels).
+void drawSegments(Canvas &canvas, const std::vector<WidthSegment> &segments)
+{
+    if (auto *raster = dynamic_cast<RasterCanvas *>(&canvas)) {
+        raster->VaryingSegments(segments);
+        return;
+    }
+    for (const WidthSegment &s : segments) {
+        canvas.Pen.Width = std::max(1, int(std::lround(s.width)));
+        canvas.MoveTo(s.a.x(), s.a.y());
+        canvas.LineTo(s.b.x(), s.b.y());
+    }
+}
+
 } // namespace
 
 // ---- UnitLine ----
@@ -371,9 +386,22 @@ int UnitStroke::InkWidth() const
     return m_widths.empty() ? Pen.Width : std::max(1, int(std::ceil(m_widest)));
 }
 
-WidthSegment UnitStroke::segmentAt(std::size_t i) const
+void UnitStroke::appendSegment(std::size_t i, std::vector<WidthSegment> &out) const
 {
-    return {m_points[i - 1], m_points[i], (double(m_widths[i - 1]) + m_widths[i]) / 2};
+    const QPoint a = m_points[i - 1], b = m_points[i];
+    const double wa = m_widths[i - 1], wb = m_widths[i];
+    // A segment whose ends differ by more than a pixel in width is drawn in pieces of
+    // their own widths in between, so a quick stroke's few long segments, and the brush's
+    // end, still narrow smoothly instead of in steps.
+    const int length = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+    const int pieces = std::clamp(int(std::ceil(std::abs(wb - wa))), 1, std::min(kMostPieces, std::max(1, length / 2)));
+    QPoint from = a;
+    for (int k = 1; k <= pieces; ++k) {
+        const QPoint to = k == pieces ? b : a + (b - a) * k / pieces;
+        const double t = (k - 0.5) / pieces;
+        out.push_back({from, to, wa + (wb - wa) * t});
+        from = to;
+    }
 }
 
 void UnitStroke::DrawNewest(Canvas &canvas)
@@ -382,15 +410,14 @@ void UnitStroke::DrawNewest(Canvas &canvas)
     if (n < 2)
         return;
     withPen(canvas, [&] {
-        auto *raster = dynamic_cast<RasterCanvas *>(&canvas);
-        if (raster && !m_widths.empty()) {
-            raster->VaryingSegments({segmentAt(n - 1)});
+        if (m_widths.empty()) {
+            canvas.MoveTo(m_points[n - 2].x(), m_points[n - 2].y());
+            canvas.LineTo(m_points[n - 1].x(), m_points[n - 1].y());
             return;
         }
-        if (!m_widths.empty())
-            canvas.Pen.Width = std::max(1, int(std::lround(segmentAt(n - 1).width)));
-        canvas.MoveTo(m_points[n - 2].x(), m_points[n - 2].y());
-        canvas.LineTo(m_points[n - 1].x(), m_points[n - 1].y());
+        std::vector<WidthSegment> pieces;
+        appendSegment(n - 1, pieces);
+        drawSegments(canvas, pieces);
     });
 }
 
@@ -462,19 +489,9 @@ void UnitStroke::Draw(Canvas &canvas)
                     continue;
                 }
                 if (reaches(m_points[i - 1], m_points[i]))
-                    segments.push_back(segmentAt(i));
+                    appendSegment(i, segments);
             }
-            withPen(canvas, [&] {
-                if (raster) {
-                    raster->VaryingSegments(segments);
-                    return;
-                }
-                for (const WidthSegment &s : segments) {
-                    canvas.Pen.Width = std::max(1, int(std::lround(s.width)));
-                    canvas.MoveTo(s.a.x(), s.a.y());
-                    canvas.LineTo(s.b.x(), s.b.y());
-                }
-            });
+            withPen(canvas, [&] { drawSegments(canvas, segments); });
             return;
         }
         if (raster && Pen.Width > 1 && Pen.Mode != pmNot) {

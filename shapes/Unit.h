@@ -134,6 +134,8 @@ public:
     // first asked for and again after the points change: a search for the few segments
     // near a place skips every run whose box is far from it.
     static constexpr std::size_t kChunkSegments = 16;
+    // The most pieces one segment of varying width is drawn in.
+    static constexpr int kMostPieces = 6;
     const std::vector<QRect> &ChunkBoxes() const;
 
     // A piece the eraser left is drawn along the stroke's own points, so it keeps exactly
@@ -161,7 +163,8 @@ protected:
     }
 
 private:
-    WidthSegment segmentAt(std::size_t i) const;
+    // The segment ending at point i, as the pieces it is drawn in.
+    void appendSegment(std::size_t i, std::vector<WidthSegment> &out) const;
     void widthsChanged();
 
     std::vector<QPoint> m_points;
