@@ -89,10 +89,8 @@ std::uint64_t fingerprint(const Unit &item)
         if (!points.empty())
             h = mixPoint(mixPoint(h, points.front()), points.back());
         // Widths are set with the points, or all anew at the end of a brush stroke.
-        const std::vector<float> &widths = stroke->Widths();
-        h = mix(h, widths.size());
-        if (!widths.empty())
-            h = mix(mix(h, std::uint32_t(std::lround(widths.front() * kWidthScale))),
+        if (const std::vector<float> &widths = stroke->Widths(); !widths.empty())
+            h = mix(mix(mix(h, widths.size()), std::uint32_t(std::lround(widths.front() * kWidthScale))),
                     std::uint32_t(std::lround(widths.back() * kWidthScale)));
         h = mix(mixRect(h, stroke->Erased.boundingRect()), std::uint64_t(stroke->Erased.rectCount()));
         if (const auto *marker = dynamic_cast<const UnitHighlight *>(&item))
