@@ -158,6 +158,10 @@ public:
     void MagnifierClick();
     // Ink to shape: every pen stroke that is clearly a shape becomes one.
     void InkToShapeClick();
+    // The brush tip (笔锋) for the pen on and off, kept in the settings file.
+    void BrushTipClick();
+    bool brushTipOn() const;
+    void setBrushTip(bool on);
     void N22Click(); // help
     void N25Click(); // the help page
     void N26Click(); // about

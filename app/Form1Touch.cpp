@@ -212,7 +212,13 @@ void TForm1::tabletEvent(QTabletEvent *e)
         // The tip draws and the other end rubs out, whatever tool the menu chose.
         m_touchTool = e->pointerType() == QPointingDevice::PointerType::Eraser ? ToolEraser : ToolPen;
     }
+    // The tip's pressure goes with the steps this event makes, and with no others.
+    const QPointingDevice *device = e->pointingDevice();
+    const bool pressure = device && device->capabilities().testFlag(QInputDevice::Capability::Pressure) &&
+                          e->pointerType() != QPointingDevice::PointerType::Eraser;
+    Pressure = pressure ? e->pressure() : -1;
     touchActions(m_touch->feed({{kPenTipId, pos, state}}, m_touchClock->now()));
+    Pressure = -1;
     armTouchWake();
     e->accept();
 }

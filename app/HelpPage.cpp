@@ -75,6 +75,7 @@ const ItemHelp kItemHelp[] = {
     {"NewBoardPage", QT_TRANSLATE_NOOP("HelpPage", "在白板或黑板上，在当前页后面加一张空白板页（每页有自己的笔迹和撤销）。")},
     {"PrevBoardPage", QT_TRANSLATE_NOOP("HelpPage", "白板或黑板的上一页。")},
     {"NextBoardPage", QT_TRANSLATE_NOOP("HelpPage", "白板或黑板的下一页。")},
+    {"BrushTip", QT_TRANSLATE_NOOP("HelpPage", "打开后，用鼠标或手指书写也有笔锋：写得快笔画细，写得慢笔画粗，收笔处渐渐变尖。用有压感的手写笔时，粗细总是跟着压力变化。")},
     {"ExportLesson", QT_TRANSLATE_NOOP("HelpPage", "把这节课导出为一个 PDF（每张幻灯片一页，按第一次显示的顺序，然后是板页）和一个图片文件夹。")},
     {"Magnifier", QT_TRANSLATE_NOOP("HelpPage", "跟着指针的圆形放大镜，放大 2 倍；滚轮或 + 和 − 在 1.5 到 4 倍之间调整，Esc 关闭。")},
     {"N1", QT_TRANSLATE_NOOP("HelpPage", "结束程序。")},

@@ -9,6 +9,7 @@
 #include "classroom/Classroom.h"
 #include "classroom/RollCall.h"
 #include "platform/Application.h"
+#include "platform/SettingsFile.h"
 #include "platform/Sound.h"
 #include "resources/Icons.h"
 #include "scene/Scene.h"
@@ -27,6 +28,9 @@
 #include <QStyleOptionMenuItem>
 #include <algorithm>
 #include <exception>
+
+// Where the settings file keeps whether 笔锋 is on.
+constexpr char kBrushTipKey[] = "pen/brushTip";
 
 namespace {
 
@@ -177,6 +181,7 @@ const MenuEntry kMenuTable[] = {
     {"PrevBoardPage", QT_TRANSLATE_NOOP("Menu", "上一板页"), 1, 5, 16, "[", &TForm1::PrevBoardPageClick},
     {"NextBoardPage", QT_TRANSLATE_NOOP("Menu", "下一板页"), 1, 5, 17, "]", &TForm1::NextBoardPageClick},
     {"ExportLesson", QT_TRANSLATE_NOOP("Menu", "导出课堂…"), 1, 5, 18, "Ctrl+E", &TForm1::ExportLessonClick},
+    {"BrushTip", QT_TRANSLATE_NOOP("Menu", "笔锋"), 1, 5, 19, "", &TForm1::BrushTipClick, MenuCheckable | MenuOwnsCheck},
     {"N21", "-", 0, 0, -1, "", nullptr},
     {"N1", QT_TRANSLATE_NOOP("Menu", "退出"), 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
 };
@@ -263,6 +268,10 @@ void TForm1::buildMenu()
     touchStyle->setParent(PopupMenu1);
     touchStyle->setObjectName(QStringLiteral("TouchMenuStyle"));
     installEventFilter(new TextBoxKeys(this));
+    // 笔锋 is as the teacher left it in the last run.
+    const QString settings = settingsPath();
+    if (!settings.isEmpty() && SettingsFile::value(settings, QLatin1String(kBrushTipKey)).toString() == QLatin1String("true"))
+        setBrushTip(true);
 }
 
 QAction *TForm1::menuAction(const char *componentName) const
@@ -451,6 +460,27 @@ void TForm1::InkToShapeClick()
     pen->setInkToShape(!pen->inkToShape());
     if (QAction *a = menuAction("InkToShape"))
         a->setChecked(pen->inkToShape());
+}
+
+void TForm1::BrushTipClick()
+{
+    setBrushTip(!static_cast<PenTool *>(toolFor(ToolPen))->brushTip());
+    const QString path = settingsPath();
+    QString error;
+    if (!path.isEmpty() && !SettingsFile::setValue(path, QLatin1String(kBrushTipKey), brushTipOn(), error))
+        showNotice(error);
+}
+
+bool TForm1::brushTipOn() const
+{
+    return static_cast<PenTool *>(toolFor(ToolPen))->brushTip();
+}
+
+void TForm1::setBrushTip(bool on)
+{
+    static_cast<PenTool *>(toolFor(ToolPen))->setBrushTip(on);
+    if (QAction *a = menuAction("BrushTip"))
+        a->setChecked(on);
 }
 
 void TForm1::TimerClick()

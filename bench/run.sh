@@ -8,7 +8,8 @@
 #     screen) against the bare overlay's start-up there plus the 100 ms settle wait;
 #   - every Google Benchmark program's RATIO lines (bench/bench_*.cpp); bench_scene
 #     gives the scene at lesson size (10,000 items, half of them strokes) in CPU time,
-#     and the heap per stroke point in bytes.
+#     and the heap per stroke point in bytes; bench_pen a pressure stroke's and a
+#     brush-tip stroke's move against a plain stroke's.
 #   - launch to first paint against a bare Qt Wayland overlay that takes the same portal
 #     screenshot, on a private headless sway desktop (1280x800);
 #   - the snapshot of a non-primary screen against the primary's (bench/grab/) on a

@@ -1,5 +1,6 @@
 // Items to bytes and back: two points and the pen for every kind, then what the kind
-// adds (a stroke's points and erased area, a marker's blend, a text's words).
+// adds (a stroke's points and erased area, a marker's blend, a stroke's widths where they
+// vary, a text's words).
 #include "ItemCodec.h"
 
 #include "capture/PicturePanel.h"
@@ -13,9 +14,13 @@
 #include <QIODevice>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_4;
+constexpr double kWidthScale = 100.0;
 
 QString textOf(const UnitText &t)
 {
@@ -57,6 +62,13 @@ QByteArray encode(const Unit &item)
         out << stroke->Erased;
         if (const auto *marker = dynamic_cast<const UnitHighlight *>(&item))
             out << marker->Lighten;
+        // The widths come last, in hundredths of a pixel: files from before they were
+        // kept end here, and read as strokes of the pen's width.
+        if (const std::vector<float> &widths = stroke->Widths(); !widths.empty()) {
+            out << quint32(widths.size());
+            for (float w : widths)
+                out << quint16(std::clamp(std::lround(w * kWidthScale), 0L, 65535L));
+        }
     } else if (const auto *text = dynamic_cast<const UnitText *>(&item)) {
         out << textOf(*text);
     }
@@ -76,6 +88,10 @@ std::uint64_t fingerprint(const Unit &item)
         h = mix(h, points.size());
         if (!points.empty())
             h = mixPoint(mixPoint(h, points.front()), points.back());
+        // Widths are set with the points, or all anew at the end of a brush stroke.
+        if (const std::vector<float> &widths = stroke->Widths(); !widths.empty())
+            h = mix(mix(mix(h, widths.size()), std::uint32_t(std::lround(widths.front() * kWidthScale))),
+                    std::uint32_t(std::lround(widths.back() * kWidthScale)));
         h = mix(mixRect(h, stroke->Erased.boundingRect()), std::uint64_t(stroke->Erased.rectCount()));
         if (const auto *marker = dynamic_cast<const UnitHighlight *>(&item))
             h = mix(h, marker->Lighten);
@@ -124,11 +140,25 @@ Unit *decode(int kind, const QByteArray &data, Host *host)
             in >> lighten;
             static_cast<UnitHighlight *>(stroke)->Lighten = lighten;
         }
+        std::vector<float> widths;
+        if (in.status() == QDataStream::Ok && !in.atEnd()) {
+            quint32 widthCount = 0;
+            in >> widthCount;
+            // One width a point, or the bytes are damaged.
+            if (widthCount != count)
+                in.setStatus(QDataStream::ReadCorruptData);
+            widths.reserve(in.status() == QDataStream::Ok ? count : 0);
+            for (quint32 i = 0; i < widthCount && in.status() == QDataStream::Ok; ++i) {
+                quint16 w = 0;
+                in >> w;
+                widths.push_back(float(w / kWidthScale));
+            }
+        }
         if (in.status() != QDataStream::Ok) {
             delete stroke;
             return nullptr;
         }
-        stroke->SetPoints(std::move(points));
+        stroke->SetPoints(std::move(points), std::move(widths));
         stroke->Finish();
         item = stroke;
         break;

@@ -481,6 +481,35 @@ void RasterCanvas::WideSegments(const std::vector<std::pair<QPoint, QPoint>> &se
         addDamage(touched);
 }
 
+void RasterCanvas::VaryingSegments(const std::vector<WidthSegment> &segments)
+{
+    if (segments.empty())
+        return;
+    m_penPos = {segments.back().b.x(), segments.back().b.y()};
+    if (!m_target)
+        return;
+    QPainter p;
+    begin(p);
+    if (Pen.Mode == pmNot)
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+    QPen pen(toQColor(Pen.Color), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QRect touched;
+    for (const WidthSegment &s : segments) {
+        if (s.a == s.b)
+            continue;
+        // Thinner than a pixel, an aliased line breaks up into dots.
+        const double width = std::max(1.0, s.width);
+        pen.setWidthF(width);
+        p.setPen(pen);
+        p.drawLine(s.a, s.b);
+        const int pad = int(std::ceil(width)) / 2 + 2;
+        touched |= QRect(s.a, s.b).normalized().adjusted(-pad, -pad, pad, pad);
+    }
+    p.end();
+    if (!touched.isNull())
+        addDamage(touched);
+}
+
 void RasterCanvas::Highlight(const std::vector<QPoint> &points, bool lighten)
 {
     if (!m_target || points.size() < 2)

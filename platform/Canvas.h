@@ -12,6 +12,13 @@
 #include <string>
 #include <vector>
 
+// A piece of a line whose width changes along it (a pressure or brush stroke): drawn
+// round-ended at its own width, in pixels.
+struct WidthSegment {
+    QPoint a, b;
+    double width;
+};
+
 struct TPen {
     TColor Color = clBlack;
     int Width = 1;
@@ -108,6 +115,9 @@ public:
     // The segments a[i]-b[i] of a wide pen drawn as LineTo draws each (same pixels), with
     // one painter for all of them; the pen ends at the last b.
     void WideSegments(const std::vector<std::pair<QPoint, QPoint>> &segments);
+    // Segments of widths of their own in the pen's colour (its width is not used), with
+    // one painter for all of them; the pen ends at the last b.
+    void VaryingSegments(const std::vector<WidthSegment> &segments);
     // Every rectangle of area as CopyRect puts it from the same place of src, or as
     // FillRect fills it, with one painter for all: a round area is dozens of rows.
     void CopyRegion(const QRegion &area, const QImage &src);

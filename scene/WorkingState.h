@@ -33,6 +33,9 @@ struct WorkingState : SceneState {
     bool Pressed = false;
     bool PenDown = false;
     int LastX = 0, LastY = 0;
+    // How hard a stylus presses (0 to 1) at the point being handed to the tool, or below
+    // 0 for a pointer that tells no pressure (a mouse, a finger, a stylus without it).
+    double Pressure = -1;
     // The text box being typed in, the text tool armed for one more box, a closed line
     // just finished: set by the shape tools, read by the window's commands.
     QLineEdit *EditBox = nullptr;

@@ -17,8 +17,9 @@
 
 namespace {
 
-// A stroke of the same kind and ink along other points, painting nothing in erased.
-UnitStroke *sameInk(const UnitStroke &stroke, std::vector<QPoint> points, const QRegion &erased)
+// A stroke of the same kind and ink along the stroke's points from `first` on, with their
+// widths, painting nothing in erased.
+UnitStroke *sameInk(const UnitStroke &stroke, std::vector<QPoint> points, std::size_t first, const QRegion &erased)
 {
     UnitStroke *piece = nullptr;
     if (auto *marker = dynamic_cast<const UnitHighlight *>(&stroke)) {
@@ -29,7 +30,10 @@ UnitStroke *sameInk(const UnitStroke &stroke, std::vector<QPoint> points, const 
         piece = new UnitStroke;
     }
     piece->Pen = stroke.Pen;
-    piece->SetPoints(std::move(points));
+    std::vector<float> widths;
+    if (const std::vector<float> &all = stroke.Widths(); !all.empty() && first + points.size() <= all.size())
+        widths.assign(all.begin() + std::ptrdiff_t(first), all.begin() + std::ptrdiff_t(first + points.size()));
+    piece->SetPoints(std::move(points), std::move(widths));
     piece->Finish();
     piece->Erased = erased;
     return piece;
@@ -179,12 +183,12 @@ bool EraserTool::meets(Scene &scene, Pass &pass, Unit *u, std::vector<Unit *> &p
         // The eraser's sweep, made once for every stroke it meets.
         if (pass.swept.isEmpty())
             pass.swept = InkGeometry::sweep(pass.from, pass.to, pass.radius);
-        auto kept = InkGeometry::cutStroke(stroke->Points(), stroke->Erased, u->Pen.Width, pass.from, pass.to,
+        auto kept = InkGeometry::cutStroke(stroke->Points(), stroke->Erased, stroke->InkWidth(), pass.from, pass.to,
                                            pass.radius, pass.swept, touched, &stroke->ChunkBoxes());
         if (!touched)
             return false;
         for (InkGeometry::StrokePiece &piece : kept)
-            pieces.push_back(sameInk(*stroke, std::move(piece.points), piece.erased));
+            pieces.push_back(sameInk(*stroke, std::move(piece.points), piece.first, piece.erased));
         // Only pixels under the eraser change: the pieces paint exactly what the
         // stroke painted everywhere else. A stroke with no piece left may still have
         // had ink beside its line, past the eraser's edge.

@@ -274,6 +274,7 @@ std::vector<StrokePiece> piecesBetween(const std::vector<QPoint> &points, const 
         StrokePiece piece;
         piece.points.assign(points.begin() + std::ptrdiff_t(lo), points.begin() + std::ptrdiff_t(std::max(hi, lo + 1)) + 1);
         piece.erased = gone;
+        piece.first = lo;
         if (startEdge > double(lo))
             piece.erased += band(double(lo), startEdge);
         if (endEdge < double(hi))

@@ -18,6 +18,9 @@ namespace InkGeometry {
 struct StrokePiece {
     std::vector<QPoint> points;
     QRegion erased;
+    // Where the piece's points begin among the stroke's (what goes with each point, such
+    // as its width, goes with the piece).
+    std::size_t first = 0;
 };
 // The disc the eraser covers, as pixels.
 QRegion disc(QPointF centre, double radius);

@@ -110,18 +110,44 @@ UnitStroke *PenTool::begin(Host &host, int x, int y)
     canvas.MoveTo(x, y);
     auto *stroke = new UnitStroke;
     stroke->Pen = canvas.Pen;
-    stroke->AddPoint(x, y);
     m_stillAt = QPoint(x, y);
     m_stillSince = now();
+    m_widths = host.Pressure >= 0 ? Widths::Pressure : m_brushTip ? Widths::Brush : Widths::Pen;
+    switch (m_widths) {
+    case Widths::Pen:
+        stroke->AddPoint(x, y);
+        break;
+    case Widths::Pressure:
+        stroke->AddPoint(x, y, InkWidth::forPressure(host.Pressure, stroke->Pen.Width));
+        break;
+    case Widths::Brush:
+        m_brush = InkWidth::Brush(stroke->Pen.Width);
+        stroke->AddPoint(x, y, m_brush.start(QPoint(x, y), m_stillSince));
+        break;
+    }
     return stroke;
+}
+
+float PenTool::widthAt(const Host &host, const UnitStroke &stroke, int x, int y)
+{
+    if (m_widths == Widths::Brush)
+        return m_brush.next(QPoint(x, y), now());
+    // A step that comes without pressure in a stylus's stroke (the stroke taken back to
+    // where it began) keeps the width it had.
+    return host.Pressure >= 0 ? InkWidth::forPressure(host.Pressure, stroke.Pen.Width) : stroke.Widths().back();
 }
 
 void PenTool::extend(Host &host, UnitStroke &stroke, int x, int y)
 {
     if (!host.PenDown)
         return;
-    host.canvas().LineTo(x, y);
-    stroke.AddPoint(x, y);
+    if (m_widths == Widths::Pen) {
+        host.canvas().LineTo(x, y);
+        stroke.AddPoint(x, y);
+    } else {
+        stroke.AddPoint(x, y, widthAt(host, stroke, x, y));
+        stroke.DrawNewest(host.canvas());
+    }
     if ((QPoint(x, y) - m_stillAt).manhattanLength() > kHoldSlack) {
         m_stillAt = QPoint(x, y);
         m_stillSince = now();
@@ -145,7 +171,29 @@ void PenTool::finishStroke(Host &host, UnitStroke *stroke)
     const bool held = now() - m_stillSince >= kHoldMs;
     if ((m_inkToShape || held) && replaceWithShape(host, stroke))
         return;
+    if (m_widths != Widths::Brush || stroke->Points().size() < 2) {
+        addFinishedStroke(host, stroke);
+        return;
+    }
+    // The brush lifts: its last stretch narrows. What the live ink drew there wider is
+    // rebuilt at once (the area the narrowed points reach, as drawn before), and the rest
+    // of what the next repaint is owed stays owed.
+    std::vector<float> widths = stroke->Widths();
+    const std::size_t first = InkWidth::taper(stroke->Points(), widths, stroke->Pen.Width);
+    QRect tail;
+    const int pad = stroke->InkWidth() / 2 + 2;
+    if (first < widths.size())
+        for (std::size_t i = first == 0 ? 0 : first - 1; i < stroke->Points().size(); ++i)
+            tail |= QRect(stroke->Points()[i], QSize(1, 1)).adjusted(-pad, -pad, pad, pad);
+    stroke->SetWidths(std::move(widths));
     addFinishedStroke(host, stroke);
+    if (tail.isEmpty())
+        return;
+    Scene &scene = host.scene();
+    const QRegion owed = scene.Dirty + scene.canvas().takeDamage();
+    scene.Dirty = tail;
+    scene.Repaint();
+    scene.Dirty += owed;
 }
 
 void addFinishedStroke(Host &host, UnitStroke *stroke)

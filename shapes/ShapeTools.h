@@ -2,6 +2,7 @@
 // steps of a primary-button gesture. Two-point shapes share one base.
 #pragma once
 
+#include "InkWidth.h"
 #include "scene/Host.h"
 
 #include <QPoint>
@@ -38,12 +39,17 @@ private:
 // The freehand pen: the stroke is drawn as the pointer moves and joins the page as an
 // item at the release. A stroke that is clearly a shape becomes that shape, every
 // stroke while "图形识别" is on, otherwise one held still at its end for half a second.
+// A stylus's pressure sets the width along the stroke; without pressure, "笔锋" makes the
+// width follow the hand's speed, with a narrowing end.
 class PenTool : public FreehandTool {
 public:
     bool keepsPenDown() const override { return true; }
     void setInkToShape(bool on) { m_inkToShape = on; }
     bool inkToShape() const { return m_inkToShape; }
-    // The clock the hold at a stroke's end is timed on, in milliseconds; tests move it.
+    void setBrushTip(bool on) { m_brushTip = on; }
+    bool brushTip() const { return m_brushTip; }
+    // The clock the hold at a stroke's end and the brush's speed are timed on, in
+    // milliseconds; tests move it.
     void setClock(std::function<long long()> now) { m_now = std::move(now); }
     static constexpr int kHoldMs = 500;
     // How far the pointer may wander and still be held still.
@@ -56,6 +62,12 @@ protected:
 
 private:
     long long now() const;
+    // Where the stroke under way takes its widths from.
+    enum class Widths { Pen, Pressure, Brush };
+    float widthAt(const Host &host, const UnitStroke &stroke, int x, int y);
+    Widths m_widths = Widths::Pen;
+    InkWidth::Brush m_brush;
+    bool m_brushTip = false;
     bool m_inkToShape = false;
     std::function<long long()> m_now;
     QPoint m_stillAt;

@@ -35,6 +35,21 @@ bool nearSegment(i64 ax, i64 ay, i64 bx, i64 by, i64 px, i64 py)
     return cross * cross < 25.0 * len2;
 }
 
+// Segments of their own widths: at once on a raster canvas, one by one on any other
+// (each at its whole number of pixels).
+void drawSegments(Canvas &canvas, const std::vector<WidthSegment> &segments)
+{
+    if (auto *raster = dynamic_cast<RasterCanvas *>(&canvas)) {
+        raster->VaryingSegments(segments);
+        return;
+    }
+    for (const WidthSegment &s : segments) {
+        canvas.Pen.Width = std::max(1, int(std::lround(s.width)));
+        canvas.MoveTo(s.a.x(), s.a.y());
+        canvas.LineTo(s.b.x(), s.b.y());
+    }
+}
+
 } // namespace
 
 // ---- UnitLine ----
@@ -337,7 +352,73 @@ void UnitStroke::AddPoint(int x, int y)
     }
     SetEnd(x, y);
     m_points.emplace_back(x, y);
+    if (!m_widths.empty())
+        m_widths.push_back(m_widths.back());
     m_chunkBoxes.clear();
+}
+
+void UnitStroke::AddPoint(int x, int y, float width)
+{
+    // A stroke's first varying width makes every earlier point the pen's width.
+    if (m_widths.size() < m_points.size())
+        m_widths.resize(m_points.size(), float(Pen.Width));
+    AddPoint(x, y);
+    m_widths.resize(m_points.size(), width);
+    m_widths.back() = width;
+    m_widest = std::max(m_widest, width);
+}
+
+void UnitStroke::SetWidths(std::vector<float> widths)
+{
+    m_widths = std::move(widths);
+    widthsChanged();
+}
+
+void UnitStroke::widthsChanged()
+{
+    if (!m_widths.empty())
+        m_widths.resize(m_points.size(), m_widths.back());
+    m_widest = m_widths.empty() ? 0 : *std::max_element(m_widths.begin(), m_widths.end());
+}
+
+int UnitStroke::InkWidth() const
+{
+    return m_widths.empty() ? Pen.Width : std::max(1, int(std::ceil(m_widest)));
+}
+
+void UnitStroke::appendSegment(std::size_t i, std::vector<WidthSegment> &out) const
+{
+    const QPoint a = m_points[i - 1], b = m_points[i];
+    const double wa = m_widths[i - 1], wb = m_widths[i];
+    // A segment whose ends differ by more than a pixel in width is drawn in pieces of
+    // their own widths in between, so a quick stroke's few long segments, and the brush's
+    // end, still narrow smoothly instead of in steps.
+    const int length = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+    const int pieces = std::clamp(int(std::ceil(std::abs(wb - wa))), 1, std::min(kMostPieces, std::max(1, length / 2)));
+    QPoint from = a;
+    for (int k = 1; k <= pieces; ++k) {
+        const QPoint to = k == pieces ? b : a + (b - a) * k / pieces;
+        const double t = (k - 0.5) / pieces;
+        out.push_back({from, to, wa + (wb - wa) * t});
+        from = to;
+    }
+}
+
+void UnitStroke::DrawNewest(Canvas &canvas)
+{
+    const std::size_t n = m_points.size();
+    if (n < 2)
+        return;
+    withPen(canvas, [&] {
+        if (m_widths.empty()) {
+            canvas.MoveTo(m_points[n - 2].x(), m_points[n - 2].y());
+            canvas.LineTo(m_points[n - 1].x(), m_points[n - 1].y());
+            return;
+        }
+        std::vector<WidthSegment> pieces;
+        appendSegment(n - 1, pieces);
+        drawSegments(canvas, pieces);
+    });
 }
 
 const std::vector<QRect> &UnitStroke::ChunkBoxes() const
@@ -359,9 +440,11 @@ const std::vector<QRect> &UnitStroke::ChunkBoxes() const
     return m_chunkBoxes;
 }
 
-void UnitStroke::SetPoints(std::vector<QPoint> points)
+void UnitStroke::SetPoints(std::vector<QPoint> points, std::vector<float> widths)
 {
     m_points = std::move(points);
+    m_widths = std::move(widths);
+    widthsChanged();
     m_chunkBoxes.clear();
     if (m_points.empty()) {
         m_box = QRect();
@@ -384,7 +467,7 @@ void UnitStroke::Draw(Canvas &canvas)
     if (m_points.size() < 2)
         return;
     auto *raster = dynamic_cast<RasterCanvas *>(&canvas);
-    const int pad = Pen.Width / 2 + 2;
+    const int pad = InkWidth() / 2 + 2;
     withinKeep(canvas, [&] {
         // On a clipped canvas (a repaint of a small area) only the segments that can reach
         // what is left of the area once the erased part is taken out are drawn: a long
@@ -393,6 +476,24 @@ void UnitStroke::Draw(Canvas &canvas)
         const auto reaches = [&](const QPoint &a, const QPoint &b) {
             return reach.isEmpty() || reach.intersects(QRect(a, b).normalized().adjusted(-pad, -pad, pad, pad));
         };
+        if (!m_widths.empty()) {
+            // Each segment round-ended at its own width: the ends of neighbours overlap,
+            // so the width changes smoothly along the stroke.
+            const QRect area = reach.boundingRect();
+            const std::vector<QRect> *runs = reach.isEmpty() ? nullptr : &ChunkBoxes();
+            std::vector<WidthSegment> segments;
+            for (std::size_t i = 1; i < m_points.size(); ++i) {
+                if (runs && (i - 1) % kChunkSegments == 0 &&
+                    !(*runs)[(i - 1) / kChunkSegments].adjusted(-pad, -pad, pad, pad).intersects(area)) {
+                    i += kChunkSegments - 1;
+                    continue;
+                }
+                if (reaches(m_points[i - 1], m_points[i]))
+                    appendSegment(i, segments);
+            }
+            withPen(canvas, [&] { drawSegments(canvas, segments); });
+            return;
+        }
         if (raster && Pen.Width > 1 && Pen.Mode != pmNot) {
             // A wide pen's segments are drawn by one painter: a long stroke repainted in
             // pieces costs one set-up, not one per segment.
@@ -430,6 +531,10 @@ QRect UnitStroke::Bounds() const
 {
     if (m_points.size() < 2)
         return QRect();
+    if (!m_widths.empty()) {
+        const int pad = InkWidth() / 2 + 2;
+        return m_box.adjusted(-pad, -pad, pad, pad);
+    }
     return strokeBox(m_box.left(), m_box.top(), m_box.right(), m_box.bottom());
 }
 
@@ -454,9 +559,14 @@ void UnitStroke::Scale(double sx, double sy)
     Unit::Scale(sx, sy);
     std::vector<QPoint> points;
     points.swap(m_points);
+    // The ink keeps its widths, as the pen keeps its width.
+    std::vector<float> widths;
+    widths.swap(m_widths);
     for (const QPoint &p : points)
         AddPoint(int(std::lround(p.x() * sx)), int(std::lround(p.y() * sy)));
     m_points.shrink_to_fit();
+    m_widths = std::move(widths);
+    widthsChanged();
     // What the eraser took stays taken where the ink now lies.
     Erased = QTransform::fromScale(sx, sy).map(Erased);
 }

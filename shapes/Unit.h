@@ -107,15 +107,35 @@ public:
     void Scale(double sx, double sy) override;
 
     void AddPoint(int x, int y);
-    // The whole path at once, as adding its points one by one would leave the stroke.
-    void SetPoints(std::vector<QPoint> points);
+    // A point of a stroke whose width varies (a stylus's pressure, the brush tip), with
+    // the ink's width there in pixels.
+    void AddPoint(int x, int y, float width);
+    // The whole path at once, as adding its points one by one would leave the stroke;
+    // with one width a point, or none for the pen's own width all along.
+    void SetPoints(std::vector<QPoint> points, std::vector<float> widths = {});
     const std::vector<QPoint> &Points() const { return m_points; }
+    // The ink's width at each point, or empty for a stroke of the pen's width throughout.
+    // Each segment is drawn at the mean of its ends' widths.
+    const std::vector<float> &Widths() const { return m_widths; }
+    // New widths for the same points (the brush's end narrowing), as many as there are.
+    void SetWidths(std::vector<float> widths);
+    // The widest the ink gets, in whole pixels: the pen's width for a stroke without
+    // widths of its own.
+    int InkWidth() const;
+    // Draws the newest segment alone, as Draw draws it: the pen's live ink.
+    void DrawNewest(Canvas &canvas);
     // Gives back the room kept for points still to come, once the stroke is finished.
-    void Finish() { m_points.shrink_to_fit(); }
+    void Finish()
+    {
+        m_points.shrink_to_fit();
+        m_widths.shrink_to_fit();
+    }
     // The box of the points of each run of kChunkSegments segments, in order, made when
     // first asked for and again after the points change: a search for the few segments
     // near a place skips every run whose box is far from it.
     static constexpr std::size_t kChunkSegments = 16;
+    // The most pieces one segment of varying width is drawn in.
+    static constexpr int kMostPieces = 6;
     const std::vector<QRect> &ChunkBoxes() const;
 
     // A piece the eraser left is drawn along the stroke's own points, so it keeps exactly
@@ -143,7 +163,13 @@ protected:
     }
 
 private:
+    // The segment ending at point i, as the pieces it is drawn in.
+    void appendSegment(std::size_t i, std::vector<WidthSegment> &out) const;
+    void widthsChanged();
+
     std::vector<QPoint> m_points;
+    std::vector<float> m_widths; // empty, or one a point
+    float m_widest = 0;          // the largest of m_widths
     mutable std::vector<QRect> m_chunkBoxes; // empty: not made since the points changed
     QRect m_box; // the points' bounding box, without the pen
 };

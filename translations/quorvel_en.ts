@@ -511,6 +511,10 @@ Report problems through the project&apos;s issue tracker.
         <source>关闭</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>打开后，用鼠标或手指书写也有笔锋：写得快笔画细，写得慢笔画粗，收笔处渐渐变尖。用有压感的手写笔时，粗细总是跟着压力变化。</source>
+        <translation>When on, writing with the mouse or a finger gets a brush tip: fast strokes are thin, slow ones thick, and the end tapers to a point. A pen with pressure always follows the pressure.</translation>
+    </message>
 </context>
 <context>
     <name>Lesson</name>
@@ -918,6 +922,10 @@ Report problems through the project&apos;s issue tracker.
     <message>
         <source>未知错误</source>
         <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>笔锋</source>
+        <translation>Brush tip</translation>
     </message>
 </context>
 <context>

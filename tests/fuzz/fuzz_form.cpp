@@ -294,6 +294,9 @@ void freshLesson(Session &s)
         form.menuAction(item)->setChecked(false);
     if (static_cast<PenTool *>(form.toolFor(ToolPen))->inkToShape())
         form.InkToShapeClick();
+    // 笔锋 goes off without its setting being written.
+    form.setBrushTip(false);
+    form.Pressure = -1;
     form.EditBox = nullptr;
     form.CurrentShape = nullptr;
     form.Tool = ToolPen;

@@ -128,6 +128,25 @@ TEST(InkGeometrySteps, PiecesSplitTheSharedSegmentAtTheGapsMiddle)
     EXPECT_EQ(whole[0].points, line);
 }
 
+// Each piece says where its points begin among the stroke's, so what goes with a point
+// (its width) can go with the piece.
+TEST(InkGeometrySteps, PiecesTellWhereTheirPointsBegin)
+{
+    std::vector<QPoint> line;
+    for (int i = 0; i <= 10; ++i)
+        line.emplace_back(i * 20, 0);
+    const auto pieces = piecesBetween(line, {{2.5, 3.5}, {6.2, 7.0}}, QRegion(), 3);
+    ASSERT_EQ(pieces.size(), 3u);
+    for (const StrokePiece &p : pieces) {
+        ASSERT_LE(p.first + p.points.size(), line.size());
+        EXPECT_EQ(p.points, std::vector<QPoint>(line.begin() + std::ptrdiff_t(p.first),
+                                                line.begin() + std::ptrdiff_t(p.first + p.points.size())));
+    }
+    EXPECT_EQ(pieces[0].first, 0u);
+    EXPECT_EQ(pieces[1].first, 3u);
+    EXPECT_EQ(pieces[2].first, 6u);
+}
+
 TEST(InkGeometrySteps, ShowsBetweenLooksAtEveryPixelAlongTheLine)
 {
     const std::vector<QPoint> line{{0, 0}, {10, 0}, {10, 10}};

@@ -13,6 +13,7 @@
 #include "tests/support/BareHost.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -426,6 +427,11 @@ TEST(ItemCodec, ItemsComeBackFromTheirBytes)
     auto *piece = new UnitStroke; // one point: a click of the pen
     piece->AddPoint(4, 4);
     items.emplace_back(piece);
+    auto *pressed = new UnitStroke; // a stylus's stroke, its width changing along it
+    for (int i = 0; i < 300; ++i)
+        pressed->AddPoint(i, i / 3, 1.0f + float(i % 17) * 0.37f);
+    pressed->Pen.Width = 3;
+    items.emplace_back(pressed);
 
     for (const auto &u : items) {
         SCOPED_TRACE(u->Kind);
@@ -447,6 +453,46 @@ TEST(ItemCodec, ItemsComeBackFromTheirBytes)
     EXPECT_EQ(back.cells, s.cells);
     EXPECT_TRUE(sameSlide(back, s));
     EXPECT_TRUE(ItemCodec::decodeSignature("junk").isNull());
+}
+
+// A stroke's widths come back to the hundredth of a pixel; a stroke kept before widths
+// were (its bytes end after its erased area) reads as one of its pen's width.
+TEST(ItemCodec, StrokeWidthsComeBackAndStrokesWithoutThemStillRead)
+{
+    BareHost host(picture(200, 100, qRgb(50, 60, 70)));
+    UnitStroke stroke;
+    stroke.Pen.Width = 4;
+    const std::vector<float> widths{1.33f, 2.0f, 7.99f, 4.5f};
+    stroke.SetPoints({{10, 10}, {40, 12}, {80, 30}, {90, 60}}, widths);
+    std::unique_ptr<Unit> back(ItemCodec::decode(4, ItemCodec::encode(stroke), &host));
+    auto *read = dynamic_cast<UnitStroke *>(back.get());
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->Widths().size(), widths.size());
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        EXPECT_NEAR(read->Widths()[i], widths[i], 0.006) << i;
+    EXPECT_EQ(read->InkWidth(), 8);
+    EXPECT_EQ(read->Bounds(), stroke.Bounds()) << "the widest point sets the box";
+
+    // The bytes an earlier version wrote: the same stroke without its widths.
+    UnitStroke plain;
+    plain.Pen.Width = 4;
+    plain.SetPoints(stroke.Points());
+    const QByteArray old = ItemCodec::encode(plain);
+    EXPECT_TRUE(ItemCodec::encode(stroke).startsWith(old)) << "the widths only follow what was kept before";
+    std::unique_ptr<Unit> oldBack(ItemCodec::decode(4, old, &host));
+    auto *oldRead = dynamic_cast<UnitStroke *>(oldBack.get());
+    ASSERT_TRUE(oldRead);
+    EXPECT_TRUE(oldRead->Widths().empty());
+    EXPECT_EQ(oldRead->Points(), stroke.Points());
+    EXPECT_EQ(oldRead->Pen.Width, 4);
+    EXPECT_NE(ItemCodec::fingerprint(*oldRead), ItemCodec::fingerprint(stroke)) << "a change of widths is a change";
+
+    // Widths that do not go one to a point are damage.
+    QByteArray wrong = old;
+    QDataStream out(&wrong, QIODevice::Append);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << quint32(3) << quint16(100) << quint16(100) << quint16(100);
+    EXPECT_EQ(ItemCodec::decode(4, wrong, &host), nullptr);
 }
 
 // The recorder writes what the scene's steps change, and only that: pages of slides and

@@ -140,3 +140,46 @@ TEST(LessonExport, ALessonWithNoPagesWritesNothing)
 }
 
 } // namespace
+
+// A stroke whose width follows a stylus's pressure is exported with those widths: thin
+// where the pen barely touched, wide where it pressed hard.
+TEST(LessonExport, APressureStrokeKeepsItsWidthsInThePictures)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        BareHost host(slide(qRgb(255, 255, 255)));
+        host.canvas().Pen.Color = clBlack;
+        host.canvas().Pen.Width = 6;
+        PenTool pen;
+        Journal journal(dir.filePath(QStringLiteral("l.qvlesson")));
+        LessonRecorder recorder(host, journal);
+        host.Pressure = 0;
+        host.pressTool(pen, 20, 100);
+        for (int x = 30; x <= 300; x += 10) {
+            host.Pressure = (x - 20) / 280.0;
+            pen.Move(host, ssLeft, x, 100);
+        }
+        pen.Release(host, 300, 100);
+        host.PenDown = false;
+        host.Pressure = -1;
+    }
+    Lesson lesson;
+    QString error;
+    ASSERT_EQ(LessonFile::read(dir.filePath(QStringLiteral("l.qvlesson")), lesson, error), LessonFile::ReadResult::Ok);
+    const QString pictures = dir.filePath(QStringLiteral("课堂"));
+    const LessonExport::Result r =
+        LessonExport::write(lesson, dir.filePath(QStringLiteral("课堂.pdf")), pictures, QDateTime(QDate(2027, 1, 4), QTime(9, 0)));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QImage page(QDir(pictures).filePath(QStringLiteral("01.png")));
+    ASSERT_FALSE(page.isNull());
+    // Pixels clearly darkened in the column at x.
+    const auto run = [&](int x) {
+        int n = 0;
+        for (int y = 80; y <= 120; ++y)
+            n += qGray(page.pixel(x, y)) < 128;
+        return n;
+    };
+    EXPECT_LE(run(35), 4) << "the light start is not thin";
+    EXPECT_GE(run(285), 10) << "the hard-pressed end is not wide";
+}

@@ -3,6 +3,7 @@
 // pixels of a repaint from scratch.
 #include "FormFixture.h"
 
+#include "shapes/ShapeTools.h"
 #include "shapes/Unit.h"
 #include "scene/Scene.h"
 #include "scene/UnitLink.h"
@@ -58,13 +59,34 @@ protected:
     void randomDrag(int steps)
     {
         const QPoint a = anywhere();
+        pressHard();
         press(a.x(), a.y());
         QPoint p = a;
         for (int i = 0; i < steps; ++i) {
             p = pick(0, 2) ? p + QPoint(pick(-60, 60), pick(-60, 60)) : anywhere();
+            pressHard();
+            if (ink == Ink::Brush)
+                now += pick(1, 40);
             move(p.x(), p.y());
         }
         release(p.x(), p.y());
+    }
+    // With varying ink, the pen's strokes get a random pressure at every point, as a
+    // stylus gives, or the brush's widths from random speeds; without, nothing changes.
+    enum class Ink { Plain, Pressure, Brush };
+    Ink ink = Ink::Plain;
+    long long now = 0;
+    void pressHard()
+    {
+        if (ink == Ink::Pressure)
+            form->Pressure = pick(0, 100) / 100.0;
+    }
+    void useInk(Ink kind)
+    {
+        ink = kind;
+        auto *pen = static_cast<PenTool *>(form->toolFor(ToolPen));
+        pen->setBrushTip(kind == Ink::Brush);
+        pen->setClock([this] { return now; });
     }
 
     // A point that the move tool picks some shape at, if one is easy to find.
@@ -195,6 +217,28 @@ TEST_F(ShapeDamageTest, RepaintGivesThePixelsOfAFullRepaint)
         ASSERT_EQ(differences(form->canvasImage(), fullRepaint()), "same") << "seed " << seed << " at the end";
     }
     EXPECT_GT(checked, 100);
+}
+
+// The same with the pen's strokes of varying width: a stylus's pressure, the brush tip.
+TEST_F(ShapeDamageTest, RepaintGivesThePixelsOfAFullRepaintWithVaryingInk)
+{
+    int checked = 0;
+    for (unsigned seed = 1; seed <= 16; ++seed) {
+        makeForm();
+        useInk(seed % 2 ? Ink::Pressure : Ink::Brush);
+        rng.seed(seed);
+        for (int step = 0; step < 60; ++step) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+            const bool rebuilt = randomStep();
+            if (rebuilt) {
+                ASSERT_EQ(differences(form->canvasImage(), fullRepaint()), "same") << "seed " << seed << " step " << step;
+                ++checked;
+            }
+        }
+        form->Repaint();
+        ASSERT_EQ(differences(form->canvasImage(), fullRepaint()), "same") << "seed " << seed << " at the end";
+    }
+    EXPECT_GT(checked, 60);
 }
 
 // Dragging one shape among many rebuilds about its old and new places, not the screen.
