@@ -349,8 +349,8 @@ GrabPath grabPathFor(const QString &platform, bool xwayland)
 // starts: its answer to whether the compositor offers the protocol comes first (then
 // the portal is not asked), the pictures when the copy is done.
 struct PendingCopy {
-    std::promise<bool> offeredPromise;
-    std::shared_future<bool> offered;
+    std::promise<CompositorOffers> offeredPromise;
+    std::shared_future<CompositorOffers> offered;
     std::future<ScreencopyResult> result;
 };
 
@@ -363,12 +363,17 @@ PendingCopy &pendingCopy()
 void startScreencopy()
 {
     PendingCopy &p = pendingCopy();
-    if (p.result.valid() || !screencopyEnabled())
+    if (p.result.valid())
         return;
     p.offered = p.offeredPromise.get_future().share();
     p.result = std::async(std::launch::async, [&p] {
-        return captureOutputs(QString(), [](bool offered, void *promise) {
-            static_cast<std::promise<bool> *>(promise)->set_value(offered);
+        if (!screencopyEnabled()) {
+            // What the compositor offers is still worth knowing (see startScreenGrab).
+            p.offeredPromise.set_value(compositorOffers());
+            return ScreencopyResult{ScreencopyOutcome::NotOffered, {}, QStringLiteral("switched off")};
+        }
+        return captureOutputs(QString(), [](const CompositorOffers &offers, void *promise) {
+            static_cast<std::promise<CompositorOffers> *>(promise)->set_value(offers);
         }, &p.offeredPromise);
     });
 }
@@ -532,7 +537,14 @@ void startScreenGrab()
         // The portal is asked only where the compositor offers no copy of its own; the
         // copy's first answer comes within one exchange with the compositor.
         PendingCopy &copy = pendingCopy();
-        if (!copy.offered.valid() || !copy.offered.get())
+        const CompositorOffers offers = copy.offered.valid() ? copy.offered.get() : CompositorOffers();
+        // Where the compositor draws the title bars, Qt's own are never drawn (the
+        // overlay has none at all), yet deciding so would load the whole OpenGL stack
+        // (EGL, Mesa, LLVM: some 25 ms) as the first window is shown. Qt's documented
+        // switch skips that question; a teacher's own setting is left as it is.
+        if (offers.serverDecorations && !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+            qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+        if (!offers.screencopy)
             startPortalGrab();
         return;
     }

@@ -148,6 +148,7 @@ struct Client {
     zxdg_output_manager_v1 *xdgManager = nullptr;
     zwlr_screencopy_manager_v1 *manager = nullptr;
     uint32_t managerVersion = 0;
+    bool serverDecorations = false;
     std::vector<std::unique_ptr<Output>> outputs;
     QString problem;
 
@@ -230,6 +231,8 @@ void global(void *data, wl_registry *registry, uint32_t name, const char *interf
         // Version 2 brings the output's name.
         c->xdgManager = static_cast<zxdg_output_manager_v1 *>(
             wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, std::min(version, 3u)));
+    } else if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) {
+        c->serverDecorations = true;
     } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 && !c->manager) {
         c->managerVersion = std::min(version, 3u);
         c->manager = static_cast<zwlr_screencopy_manager_v1 *>(
@@ -358,30 +361,44 @@ bool roundTrip(wl_display *display, Done done, std::chrono::steady_clock::time_p
 
 } // namespace
 
-ScreencopyResult captureOutputs(const QString &only, void (*onOffered)(bool, void *), void *context)
+CompositorOffers compositorOffers()
+{
+    Client c;
+    c.display = wl_display_connect(nullptr);
+    if (!c.display)
+        return {};
+    c.registry = wl_display_get_registry(c.display);
+    wl_registry_add_listener(c.registry, &registryListener, &c);
+    if (!roundTrip(c.display, [] { return true; }, std::chrono::steady_clock::now() + kAnswerTime))
+        return {};
+    return {c.manager && c.shm, c.serverDecorations};
+}
+
+ScreencopyResult captureOutputs(const QString &only, void (*onOffered)(const CompositorOffers &, void *),
+                                void *context)
 {
     ScreencopyResult result;
-    const auto offered = [&](bool yes) {
+    const auto offered = [&](const CompositorOffers &offers) {
         if (onOffered)
-            std::exchange(onOffered, nullptr)(yes, context);
+            std::exchange(onOffered, nullptr)(offers, context);
     };
     const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
     Client c;
     c.display = wl_display_connect(nullptr);
     if (!c.display) {
-        offered(false);
+        offered({});
         result.outcome = ScreencopyOutcome::NoDisplay;
         return result;
     }
     c.registry = wl_display_get_registry(c.display);
     wl_registry_add_listener(c.registry, &registryListener, &c);
-    if (!roundTrip(c.display, [] { return true; }, deadline) || !c.manager || !c.shm) {
-        offered(false);
+    const bool answered = roundTrip(c.display, [] { return true; }, deadline);
+    offered({answered && c.manager && c.shm, answered && c.serverDecorations});
+    if (!answered || !c.manager || !c.shm) {
         result.outcome = c.manager ? ScreencopyOutcome::Failed : ScreencopyOutcome::NotOffered;
         result.detail = c.manager ? QStringLiteral("no wl_shm") : QString();
         return result;
     }
-    offered(true);
     // The outputs' names and places, then the copies, each in one exchange.
     if (c.xdgManager)
         for (auto &o : c.outputs) {
@@ -442,10 +459,15 @@ ScreencopyResult captureOutputs(const QString &only, void (*onOffered)(bool, voi
     return result;
 }
 #else
-ScreencopyResult captureOutputs(const QString &, void (*onOffered)(bool, void *), void *context)
+CompositorOffers compositorOffers()
+{
+    return {};
+}
+
+ScreencopyResult captureOutputs(const QString &, void (*onOffered)(const CompositorOffers &, void *), void *context)
 {
     if (onOffered)
-        onOffered(false, context);
+        onOffered({}, context);
     return {ScreencopyOutcome::NotOffered, {}, QStringLiteral("built without the screen-copy protocol")};
 }
 #endif

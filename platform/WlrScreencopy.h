@@ -22,6 +22,12 @@ enum class ScreencopyOutcome {
     Failed,     // offered, but a copy failed or came in a pixel format we do not read
 };
 
+// What the compositor offers, known after the first exchange with it.
+struct CompositorOffers {
+    bool screencopy = false;        // zwlr_screencopy_manager_v1
+    bool serverDecorations = false; // zxdg_decoration_manager_v1: it draws windows' title bars itself
+};
+
 struct ScreencopyResult {
     ScreencopyOutcome outcome = ScreencopyOutcome::NoDisplay;
     QList<ScreencopyOutput> outputs;
@@ -35,10 +41,13 @@ bool screencopyEnabled();
 // Copies the outputs of the compositor WAYLAND_DISPLAY names; `only`, when not empty,
 // names the one output wanted (the others are not copied). Blocks until the compositor
 // has answered (at most a few seconds); safe to run on a thread of its own, before the
-// application object exists. `onOffered` is called as soon as it is known whether the
-// compositor offers the protocol at all, before any copy is made.
-ScreencopyResult captureOutputs(const QString &only = QString(), void (*onOffered)(bool, void *) = nullptr,
-                                void *context = nullptr);
+// application object exists. `onOffered` is called once, as soon as it is known what
+// the compositor offers (before any copy is made; nothing offered when it cannot be reached).
+ScreencopyResult captureOutputs(const QString &only = QString(),
+                                void (*onOffered)(const CompositorOffers &, void *) = nullptr, void *context = nullptr);
+
+// What the compositor WAYLAND_DISPLAY names offers, without copying anything.
+CompositorOffers compositorOffers();
 
 // The picture of one output in the orientation the teacher sees, from the buffer the
 // compositor filled: `format` is a wl_shm format, `yInvert` the frame's flag,

@@ -168,6 +168,50 @@ if [ "${1:-}" = "--steps" ]; then
   exit 0
 fi
 
+if [ "${1:-}" = "--first-picture" ]; then
+  # ---- inside a session of two outputs, the first turned: each output's overlay shows
+  # that output exactly as it was, through the screen copy ----
+  bin=$2
+  out=$SESSION_DIR/out
+  fail() {
+    echo "FAIL (turned and second output, scale ${SCALE}): $*" >&2
+    cat "$out/quorvel.log" >&2 2>/dev/null || true
+    exit 1
+  }
+  rgb() { convert "$1" -alpha off -depth 8 rgb:- | md5sum; }
+  overlay() { swaymsg -q '[title="^Quorvel$"] mark --add quorvel' 2>/dev/null; }
+  dbus-monitor --session "type='method_call',interface='org.freedesktop.portal.Screenshot'" >"$out/portal-calls" 2>&1 &
+  mon=$!
+  trap 'kill $mon 2>/dev/null || true' EXIT
+  for output in HEADLESS-1 HEADLESS-2; do
+    # The desktop, settled: two readings alike.
+    for _ in $(seq 1 100); do
+      grim -o "$output" "$out/before.png"
+      sleep 0.1
+      grim -o "$output" "$out/again.png"
+      [ "$(rgb "$out/before.png")" = "$(rgb "$out/again.png")" ] && break
+    done
+    "$bin" --data-dir "$out" --screen "$output" >"$out/quorvel.log" 2>&1 &
+    q=$!
+    for _ in $(seq 1 300); do overlay && break; kill -0 $q 2>/dev/null || fail "the program ended at start on $output"; sleep 0.1; done
+    overlay || fail "no overlay on $output"
+    same=
+    for _ in $(seq 1 150); do
+      grim -o "$output" "$out/during.png"
+      [ "$(rgb "$out/during.png")" = "$(rgb "$out/before.png")" ] && { same=1; break; }
+      sleep 0.1
+    done
+    [ -n "$same" ] || fail "the overlay on $output does not show that output's picture pixel for pixel"
+    kill $q
+    wait $q 2>/dev/null || true
+    for _ in $(seq 1 100); do overlay || break; sleep 0.1; done
+  done
+  grep -q 'member=Screenshot' "$out/portal-calls" && fail "the portal was asked"
+  grep -q "portal" "$out/quorvel.log" && fail "the screen copy reported a problem"
+  echo "ok: a turned output and a second output at scale ${SCALE}, screencopy"
+  exit 0
+fi
+
 # ---- the cases, one session each ----
 if [ "${1:-}" = "--cases" ]; then
   work=$2
@@ -208,6 +252,14 @@ if [ "${1:-}" = "--cases" ]; then
     fi
     if [ "$status" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
   done
+  # A turned output (a quarter, mirrored) at scale 2 beside a second output with a picture of
+  # its own: the overlay on each shows its own output.
+  status=0
+  convert -size 1280x800 xc:'#804020' -fill '#f0f0f0' -draw 'rectangle 900,500 1200,760' \
+    -fill '#2040c0' -draw 'circle 200,200 260,240' PNG24:"$work/bg2.png"
+  bash "$work/sway_session.sh" --scale 2 --transform flipped-90 --bg "$work/bg.png" --second-output "$work/bg2.png" \
+    bash "$work/steps.sh" --first-picture "$work/quorvel" || status=$?
+  if [ "$status" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
   if [ -n "$foreign" ] && [ "$(stat -c '%i %u %a %s %Y' /tmp/out.png 2>/dev/null)" != "$foreign" ]; then
     echo "FAIL: another user's /tmp/out.png was changed or removed" >&2
     failed=$((failed + 1))
