@@ -10,8 +10,9 @@
 #     gives the scene at lesson size (10,000 items, half of them strokes) in CPU time,
 #     and the heap per stroke point in bytes; bench_pen a pressure stroke's and a
 #     brush-tip stroke's move against a plain stroke's.
-#   - launch to first paint against a bare Qt Wayland overlay that takes the same portal
-#     screenshot, on a private headless sway desktop (1280x800);
+#   - launch to first paint on a private headless sway desktop (1280x800) against a bare
+#     Qt Wayland overlay that takes the same picture the same way: the compositor's
+#     screen copy, and (with Quorvel's screen copy switched off) the portal's screenshot;
 #   - the snapshot of a non-primary screen against the primary's (bench/grab/) on a
 #     server split into two monitors.
 # Run it after the set-up of scripts/run.sh or scripts/test.sh.
@@ -41,8 +42,8 @@ echo "bench: page turn at 1920x1080 ($runs runs)" >&2
 bash scripts/xvfb.sh 1920x1080 build-bench/bench/measure_pageturn --runs "$runs" --bare-ms "${bare_ms:-0}" \
   build-bench/quorvel build-bench/bench/slideshow_fixture >"$out/pageturn.txt" || true
 cat "$out/pageturn.txt" >&2
-# Start-up on Wayland: a private headless sway desktop whose portal gives both programs
-# the screenshot. The session's user gets copies it can read.
+# Start-up on Wayland: a private headless sway desktop whose screen copy, then whose
+# portal, gives both programs the picture. The session's user gets copies it can read.
 if [ -x build-bench/bench/bare_wayland_overlay ] && command -v sway >/dev/null; then
   echo "bench: start-up on headless sway ($runs runs each)" >&2
   wl=$(mktemp -d /tmp/quorvel-bench-wl.XXXXXX)
@@ -50,8 +51,10 @@ if [ -x build-bench/bench/bare_wayland_overlay ] && command -v sway >/dev/null; 
   cp build-bench/quorvel build-bench/bench/bare_wayland_overlay bench/startup/measure_wayland.sh "$wl"/
   mkdir -m 0777 "$wl/data"
   status=0
-  bash tests/wayland/sway_session.sh bash "$wl/measure_wayland.sh" "$runs" \
-    "quorvel=$wl/quorvel --data-dir $wl/data|Quorvel" "bare=$wl/bare_wayland_overlay|bare overlay" \
+  flock /tmp/quorvel-wayland.lock bash tests/wayland/sway_session.sh bash "$wl/measure_wayland.sh" "$runs" \
+    "quorvel=$wl/quorvel --data-dir $wl/data|Quorvel" "bare=$wl/bare_wayland_overlay --screencopy|bare overlay" \
+    "quorvel-portal=env QUORVEL_SCREENCOPY=0 $wl/quorvel --data-dir $wl/data|Quorvel" \
+    "bare-portal=$wl/bare_wayland_overlay|bare overlay" \
     >"$out/startup-wayland.txt" 2>/dev/null || status=$?
   rm -rf "$wl"
   if [ "$status" -eq 0 ]; then cat "$out/startup-wayland.txt" >&2; else

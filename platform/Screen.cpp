@@ -1,8 +1,9 @@
-// Screen grab (X shared memory, or the desktop portal on Wayland), display check and
-// the pen cursor.
+// Screen grab (X shared memory; on Wayland the compositor's screen copy or the desktop
+// portal), display check and the pen cursor.
 #include "Screen.h"
 #include "Portal.h"
 #include "ScreenShm.h"
+#include "WlrScreencopy.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -327,17 +329,53 @@ bool isStartupGrabConnection(Display *dpy)
 
 namespace {
 
-enum class GrabPath { XShm, Portal, Qt };
+// Wayland: the compositor's own screen copy where it offers one (wlroots desktops),
+// otherwise the desktop portal (GNOME, KDE).
+enum class GrabPath { XShm, Wayland, Qt };
 
 // The one place that decides how the screen is read: by the platform Qt runs on, and
-// on X by whether the server is XWayland (then only the portal sees the desktop).
+// on X by whether the server is XWayland (then only the compositor or its portal sees
+// the desktop).
 GrabPath grabPathFor(const QString &platform, bool xwayland)
 {
     if (platform == QLatin1String("wayland") || platform.startsWith(QLatin1String("wayland-")))
-        return GrabPath::Portal;
+        return GrabPath::Wayland;
     if (platform == QLatin1String("xcb"))
-        return xwayland ? GrabPath::Portal : GrabPath::XShm;
+        return xwayland ? GrabPath::Wayland : GrabPath::XShm;
     return GrabPath::Qt;
+}
+
+// The start-up copy, made on a thread and a Wayland connection of its own while Qt
+// starts: its answer to whether the compositor offers the protocol comes first (then
+// the portal is not asked), the pictures when the copy is done.
+struct PendingCopy {
+    std::promise<CompositorOffers> offeredPromise;
+    std::shared_future<CompositorOffers> offered;
+    std::future<ScreencopyResult> result;
+};
+
+PendingCopy &pendingCopy()
+{
+    static PendingCopy pending;
+    return pending;
+}
+
+void startScreencopy()
+{
+    PendingCopy &p = pendingCopy();
+    if (p.result.valid())
+        return;
+    p.offered = p.offeredPromise.get_future().share();
+    p.result = std::async(std::launch::async, [&p] {
+        if (!screencopyEnabled()) {
+            // What the compositor offers is still worth knowing (see startScreenGrab).
+            p.offeredPromise.set_value(compositorOffers());
+            return ScreencopyResult{ScreencopyOutcome::NotOffered, {}, QStringLiteral("switched off")};
+        }
+        return captureOutputs(QString(), [](const CompositorOffers &offers, void *promise) {
+            static_cast<std::promise<CompositorOffers> *>(promise)->set_value(offers);
+        }, &p.offeredPromise);
+    });
 }
 
 // The request sent early; owned by the application object until the grab takes it, so
@@ -411,6 +449,37 @@ PortalOutcome waitWithNotice(PortalScreenshot &request, bool &noticeShown)
     return request.wait();
 }
 
+QImage grabThroughPortal(QScreen *screen);
+
+// The compositor's copy of `screen`, or the portal's picture where the compositor
+// offers no copy or its copy failed.
+QImage grabOnWayland(QScreen *screen)
+{
+    if (screencopyEnabled()) {
+        ScreencopyResult copy;
+        if (pendingCopy().result.valid()) {
+            copy = pendingCopy().result.get();
+        } else {
+            // Only the screen's own output is copied, when Qt knows it by the
+            // compositor's name (natively on Wayland; not through XWayland).
+            const bool native = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+            copy = captureOutputs(native ? screen->name() : QString());
+        }
+        if (copy.outcome == ScreencopyOutcome::Pictures || copy.outcome == ScreencopyOutcome::Failed) {
+            const ScreencopyOutput *output = outputForScreen(copy.outputs, screen->name(), screen->geometry());
+            if (output && !output->image.isNull()) {
+                QImage shot = output->image;
+                shot.setDevicePixelRatio(screen->devicePixelRatio());
+                return shot;
+            }
+            std::fprintf(stderr, "quorvel: the compositor's screen copy gave no picture of %s (%s); asking the portal\n",
+                         qPrintable(screen->name()),
+                         qPrintable(copy.detail.isEmpty() ? QStringLiteral("no output of that name") : copy.detail));
+        }
+    }
+    return grabThroughPortal(screen);
+}
+
 QImage grabThroughPortal(QScreen *screen)
 {
     startPortalGrab();
@@ -463,8 +532,24 @@ void setScreenGrabProblem(const QString &problem)
 void startScreenGrab()
 {
     if (QCoreApplication::instance()) {
-        if (grabPathFor(QGuiApplication::platformName(), false) == GrabPath::Portal)
+        if (grabPathFor(QGuiApplication::platformName(), false) != GrabPath::Wayland)
+            return;
+        // The portal is asked only where the compositor offers no copy of its own; the
+        // copy's first answer comes within one exchange with the compositor.
+        PendingCopy &copy = pendingCopy();
+        const CompositorOffers offers = copy.offered.valid() ? copy.offered.get() : CompositorOffers();
+        // Where the compositor draws the title bars, Qt's own are never drawn (the
+        // overlay has none at all), yet deciding so would load the whole OpenGL stack
+        // (EGL, Mesa, LLVM: some 25 ms) as the first window is shown. Qt's documented
+        // switch skips that question; a teacher's own setting is left as it is.
+        if (offers.serverDecorations && !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+            qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+        if (!offers.screencopy)
             startPortalGrab();
+        return;
+    }
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("wayland")) {
+        startScreencopy();
         return;
     }
 #ifdef QUORVEL_HAVE_XSHM
@@ -504,8 +589,8 @@ QImage grabScreen(QScreen *screen)
     if (!screen)
         return {};
     const QString platform = QGuiApplication::platformName();
-    if (grabPathFor(platform, false) == GrabPath::Portal)
-        return grabThroughPortal(screen);
+    if (grabPathFor(platform, false) == GrabPath::Wayland)
+        return grabOnWayland(screen);
 #ifdef QUORVEL_HAVE_XSHM
     if (platform == QLatin1String("xcb")) {
         const qreal ratio = screen->devicePixelRatio();
@@ -529,8 +614,8 @@ QImage grabScreen(QScreen *screen)
             Display *dpy = x11 ? x11->display() : nullptr;
             if (!g_xwayland && isXWayland(dpy))
                 g_xwayland = true;
-            if (grabPathFor(platform, g_xwayland) == GrabPath::Portal)
-                return grabThroughPortal(screen);
+            if (grabPathFor(platform, g_xwayland) == GrabPath::Wayland)
+                return grabOnWayland(screen);
             shot = grabRootWithShm(dpy, device);
         }
         if (!shot.isNull()) {

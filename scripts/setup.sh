@@ -29,7 +29,7 @@ packages=(
   openbox tint2 xfwm4 xfce4-panel metacity mutter kwin-x11 xdotool dbus-daemon
   qt6-wayland dbus-user-session
   sway swaybg xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
-  grim wtype libwayland-dev
+  grim wtype libwayland-dev wayland-protocols
   # the lesson journal (SQLite through QtSql) and reading its PDF export back
   libqt6sql6-sqlite poppler-utils
   # page keys: the slide-show programs teachers use (Impress with its GTK 3 back-end)

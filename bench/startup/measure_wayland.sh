@@ -5,8 +5,9 @@
 # window: sway reports a window (new, then its title) when it is mapped, and an
 # xdg-shell window is mapped by its first committed picture. One warm-up run each
 # (the first portal request of a session starts the portal) is not counted.
-# usage: measure_wayland.sh RUNS NAME=COMMAND|TITLE NAME=COMMAND|TITLE
-# Prints a STARTUP line per program (median) and a RATIO line of the first to the second.
+# usage: measure_wayland.sh RUNS NAME=COMMAND|TITLE NAME=COMMAND|TITLE [NAME=COMMAND|TITLE ...]
+# Prints a STARTUP line per program (median) and a RATIO line for each pair of them: the
+# first to the second, the third to the fourth, ...
 set -euo pipefail
 runs=$1
 shift
@@ -43,7 +44,7 @@ for spec in "$@"; do
   commands+=("${rest%%|*}")
   titles+=("${rest#*|}")
 done
-declare -A times
+declare -A times medians
 for run in $(seq 0 "$runs"); do
   for i in "${!names[@]}"; do
     ms=$(one_run "${names[$i]}" "${commands[$i]}" "${titles[$i]}")
@@ -53,9 +54,11 @@ for run in $(seq 0 "$runs"); do
   done
 done
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-m0=$(echo "${times[0]}" | median)
-m1=$(echo "${times[1]}" | median)
-echo "STARTUP ${names[0]} first_paint_ms $m0 runs $runs"
-echo "STARTUP ${names[1]} first_paint_ms $m1 runs $runs"
-awk -v a="$m0" -v b="$m1" -v n0="${names[0]}" -v n1="${names[1]}" 'BEGIN {
-  printf "RATIO start-up to first paint headless sway (portal) %s/%s %.4f   (target <= 1.0; %.1f ms / %.1f ms)\n", n0, n1, a / b, a, b }'
+for i in "${!names[@]}"; do
+  medians[$i]=$(echo "${times[$i]}" | median)
+  echo "STARTUP ${names[$i]} first_paint_ms ${medians[$i]} runs $runs"
+done
+for ((i = 0; i + 1 < ${#names[@]}; i += 2)); do
+  awk -v a="${medians[$i]}" -v b="${medians[$((i + 1))]}" -v n0="${names[$i]}" -v n1="${names[$((i + 1))]}" 'BEGIN {
+    printf "RATIO Wayland start-up to first paint (headless sway) %s/%s %.4f   (target <= 0.9; %.1f ms / %.1f ms)\n", n0, n1, a / b, a, b }'
+done

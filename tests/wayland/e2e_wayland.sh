@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # End to end on a headless sway desktop, with XWayland off and on, at output scale 1 and
 # 2, and through XWayland: the overlay starts (natively on Wayland unless told
-# otherwise), shows the desktop's picture pixel for pixel, draws a stroke under the
+# otherwise), reads the screen through the compositor's screen copy without asking the
+# portal (or through the portal, with the screen copy switched off, as on a desktop
+# that offers none), shows the desktop's picture pixel for pixel, draws a stroke under the
 # pointer, opens its menu with the right button and takes a choice from the keyboard,
 # saves the screen under a name typed into the save dialog, and Ctrl+X ends it with
 # status 0 and no window left.
@@ -21,10 +23,11 @@ if [ "${1:-}" = "--steps" ]; then
   bg=$5
   keysend=${6:-}
   slides=${7:-}
+  via=${8:-screencopy}
   out=$SESSION_DIR/out
   size=$(identify -format '%wx%h' "$bg")
   fail() {
-    echo "FAIL (QT_QPA_PLATFORM=${platform:-unset}, XWayland ${XWAYLAND}, scale ${SCALE}): $*" >&2
+    echo "FAIL (QT_QPA_PLATFORM=${platform:-unset}, XWayland ${XWAYLAND}, scale ${SCALE}, $via): $*" >&2
     cat "$out/quorvel.log" >&2 2>/dev/null || true
     swaymsg -t get_tree >"$out/tree.json" 2>&1 || true
     [ -n "${KEEP_FAILURE:-}" ] && cp "$out"/* "$KEEP_FAILURE"/ 2>/dev/null
@@ -60,7 +63,16 @@ if [ "${1:-}" = "--steps" ]; then
   # keyboard in place, so the keys typed later are not lost while a new one appears.
   wtype -s 600000 -k F24 &
   kb=$!
-  trap 'kill $kb 2>/dev/null || true' EXIT
+  # Every screenshot asked of the portal, whoever asks.
+  dbus-monitor --session "type='method_call',interface='org.freedesktop.portal.Screenshot'" >"$out/portal-calls" 2>&1 &
+  mon=$!
+  trap 'kill $kb $mon 2>/dev/null || true' EXIT
+  portal_asked() { grep -q 'member=Screenshot' "$out/portal-calls"; }
+  # The new pointer shows sway's cursor until it hides it (hide_cursor). The headless
+  # output draws the cursor into its picture, which the screen copy then holds too (a
+  # real screen's cursor sits on a plane of its own and is not copied): the program
+  # starts once the cursor is gone.
+  await "the new pointer's cursor hidden" same_as_bg
   env ${platform:+QT_QPA_PLATFORM=$platform} "$bin" --data-dir "$out" >"$out/quorvel.log" 2>&1 &
   q=$!
   # The first portal request of a session starts the portal and its back-ends.
@@ -109,6 +121,14 @@ if [ "${1:-}" = "--steps" ]; then
   [ "$status" -eq 0 ] || fail "exit status $status"
   window_exists && fail "a window is left"
   [ -e /tmp/out.png ] && fail "the portal's picture file was left in /tmp"
+  if [ "$via" = portal ]; then
+    portal_asked || fail "the screen copy is switched off, yet the portal was not asked"
+  else
+    # Neither asked nor written: the wlroots portal writes its fixed /tmp/out.png (of
+    # the session's own /tmp here) only when asked.
+    portal_asked && fail "the portal was asked although the compositor copies the screen"
+    [ -e /tmp/out.png ] && fail "a picture file was written to /tmp"
+  fi
   exec 3>&-
   if [ -n "$keysend" ]; then
     QT_QPA_PLATFORM=wayland "$keysend" >"$out/quorvel.log" 2>&1 || fail "keys sent to a window did not arrive"
@@ -137,13 +157,58 @@ if [ "${1:-}" = "--steps" ]; then
     await "the slide show back on its first page" on_page 2 1
     await "the overlay over the first page with its ink" eval 'window_exists && pixel_is 50 50 C86432 && pixel_is 400 400 0000FF'
     grep -q "portal" "$out/quorvel.log" && fail "the portal reported a problem during the page turns"
+    [ "$via" = portal ] || ! portal_asked || fail "the portal was asked during the page turns"
     wtype -s 400 -M ctrl -k x -m ctrl
     for _ in $(seq 1 100); do kill -0 $q 2>/dev/null || break; sleep 0.1; done
     kill -0 $q 2>/dev/null && { kill $q; fail "Ctrl+X did not end the program over the slides"; }
     kill $sl 2>/dev/null || true
     exec 3>&-
   fi
-  echo "ok: QT_QPA_PLATFORM=${platform:-unset}, XWayland ${XWAYLAND}, scale ${SCALE}"
+  echo "ok: QT_QPA_PLATFORM=${platform:-unset}, XWayland ${XWAYLAND}, scale ${SCALE}, $via"
+  exit 0
+fi
+
+if [ "${1:-}" = "--first-picture" ]; then
+  # ---- inside a session of two outputs, the first turned: each output's overlay shows
+  # that output exactly as it was, through the screen copy ----
+  bin=$2
+  out=$SESSION_DIR/out
+  fail() {
+    echo "FAIL (turned and second output, scale ${SCALE}): $*" >&2
+    cat "$out/quorvel.log" >&2 2>/dev/null || true
+    exit 1
+  }
+  rgb() { convert "$1" -alpha off -depth 8 rgb:- | md5sum; }
+  overlay() { swaymsg -q '[title="^Quorvel$"] mark --add quorvel' 2>/dev/null; }
+  dbus-monitor --session "type='method_call',interface='org.freedesktop.portal.Screenshot'" >"$out/portal-calls" 2>&1 &
+  mon=$!
+  trap 'kill $mon 2>/dev/null || true' EXIT
+  for output in HEADLESS-1 HEADLESS-2; do
+    # The desktop, settled: two readings alike.
+    for _ in $(seq 1 100); do
+      grim -o "$output" "$out/before.png"
+      sleep 0.1
+      grim -o "$output" "$out/again.png"
+      [ "$(rgb "$out/before.png")" = "$(rgb "$out/again.png")" ] && break
+    done
+    "$bin" --data-dir "$out" --screen "$output" >"$out/quorvel.log" 2>&1 &
+    q=$!
+    for _ in $(seq 1 300); do overlay && break; kill -0 $q 2>/dev/null || fail "the program ended at start on $output"; sleep 0.1; done
+    overlay || fail "no overlay on $output"
+    same=
+    for _ in $(seq 1 150); do
+      grim -o "$output" "$out/during.png"
+      [ "$(rgb "$out/during.png")" = "$(rgb "$out/before.png")" ] && { same=1; break; }
+      sleep 0.1
+    done
+    [ -n "$same" ] || fail "the overlay on $output does not show that output's picture pixel for pixel"
+    kill $q
+    wait $q 2>/dev/null || true
+    for _ in $(seq 1 100); do overlay || break; sleep 0.1; done
+  done
+  grep -q 'member=Screenshot' "$out/portal-calls" && fail "the portal was asked"
+  grep -q "portal" "$out/quorvel.log" && fail "the screen copy reported a problem"
+  echo "ok: a turned output and a second output at scale ${SCALE}, screencopy"
   exit 0
 fi
 
@@ -161,28 +226,40 @@ if [ "${1:-}" = "--cases" ]; then
   fi
   failed=0
   passed=0
-  # XWayland:QT_QPA_PLATFORM:output scale. The pointer and the screen are read in the
-  # output's pixels, so at scale 2 the same steps check the picture in device pixels.
-  # With QT_QPA_PLATFORM=xcb the program runs through XWayland, whose root window shows
-  # nothing of the desktop: the snapshot must still come from the portal.
-  for case in ${CASES:-"disable::1" "disable:wayland:1" "enable::1" "disable::2" "enable:xcb:1"}; do
-    xw=${case%%:*}
-    rest=${case#*:}
-    platform=${rest%%:*}
-    scale=${rest#*:}
+  # XWayland:QT_QPA_PLATFORM:output scale:how the screen is read. The pointer and the
+  # screen are read in the output's pixels, so at scale 2 the same steps check the
+  # picture in device pixels. With QT_QPA_PLATFORM=xcb the program runs through
+  # XWayland, whose root window shows nothing of the desktop: the snapshot must still
+  # come from the compositor. "portal" switches the screen copy off, as a desktop
+  # without it has it (GNOME and KDE; KWin's test meets the real thing).
+  for case in ${CASES:-"disable::1:screencopy" "disable:wayland:1:screencopy" "enable::1:screencopy" \
+    "disable::2:screencopy" "enable:xcb:1:screencopy" "disable::1:portal" "enable:xcb:1:portal"}; do
+    IFS=: read -r xw platform scale via <<<"$case"
     flag=(--scale "$scale")
     [ "$xw" = enable ] && flag+=(--xwayland)
     status=0
-    bash "$work/sway_session.sh" "${flag[@]}" --bg "$work/bg.png" \
+    # The page keys and the slide show once through each way of reading the screen.
+    extras=("" "")
+    [ "$xw:$platform:$scale" = "disable::1" ] && extras=("$work/keysend_check" "$work/slides")
+    [ "$via" = portal ] && extras[0]=""
+    QUORVEL_SCREENCOPY=$([ "$via" = portal ] && echo 0 || echo 1) \
+      bash "$work/sway_session.sh" "${flag[@]}" --bg "$work/bg.png" \
       bash "$work/steps.sh" --steps "$platform" "$work/quorvel" "$work/vpointer" "$work/bg.png" \
-      "$([ "$case" = "disable::1" ] && echo "$work/keysend_check")" \
-      "$([ "$case" = "disable::1" ] && echo "$work/slides")" || status=$?
+      "${extras[0]}" "${extras[1]}" "$via" || status=$?
     if [ "$status" -eq 77 ]; then
       echo "SKIPPED: sway cannot start on this machine"
       exit 77
     fi
     if [ "$status" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
   done
+  # A turned output (a quarter, mirrored) at scale 2 beside a second output with a picture of
+  # its own: the overlay on each shows its own output.
+  status=0
+  convert -size 1280x800 xc:'#804020' -fill '#f0f0f0' -draw 'rectangle 900,500 1200,760' \
+    -fill '#2040c0' -draw 'circle 200,200 260,240' PNG24:"$work/bg2.png"
+  bash "$work/sway_session.sh" --scale 2 --transform flipped-90 --bg "$work/bg.png" --second-output "$work/bg2.png" \
+    bash "$work/steps.sh" --first-picture "$work/quorvel" || status=$?
+  if [ "$status" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
   if [ -n "$foreign" ] && [ "$(stat -c '%i %u %a %s %Y' /tmp/out.png 2>/dev/null)" != "$foreign" ]; then
     echo "FAIL: another user's /tmp/out.png was changed or removed" >&2
     failed=$((failed + 1))

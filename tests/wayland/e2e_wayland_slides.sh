@@ -3,7 +3,9 @@
 # running natively on Wayland: LibreOffice Impress (its GTK 3 back-end), and on request
 # Evince's presentation mode on a PDF of the same deck. Each: ink on slide 1, PageDown struck
 # quickly shows slide 2 clean, PageDown held 150 ms shows slide 3, PageUp twice shows
-# slide 1 with its ink. The keys reach the show through the compositor's virtual keyboard.
+# slide 1 with its ink. The keys reach the show through the compositor's virtual keyboard,
+# and every snapshot comes from the compositor's screen copy: the screenshot portal is
+# never asked and no picture file is written.
 # usage: e2e_wayland_slides.sh QUORVEL_BINARY VPOINTER_BINARY
 # Exits 77 (skipped) only when sway cannot start here or the programs are not installed.
 set -euo pipefail
@@ -105,6 +107,9 @@ if [ "${1:-}" = "--steps" ]; then
     slide "$2" || fail "the show does not take $1 straight from the keyboard"
   done
 
+  dbus-monitor --session "type='method_call',interface='org.freedesktop.portal.Screenshot'" >"$out/portal-calls" 2>&1 &
+  mon=$!
+  trap 'kill $kb $mon 2>/dev/null || true; [ -n "${show:-}" ] && kill $show 2>/dev/null || true' EXIT
   env QT_QPA_PLATFORM=wayland "$bin" --data-dir "$out" >"$out/quorvel.log" 2>&1 &
   q=$!
   for _ in $(seq 1 600); do overlay && break; kill -0 $q 2>/dev/null || fail "the program ended at start"; sleep 0.1; done
@@ -127,6 +132,9 @@ if [ "${1:-}" = "--steps" ]; then
   wtype -s 400 -M ctrl -k x -m ctrl
   for _ in $(seq 1 100); do kill -0 $q 2>/dev/null || break; sleep 0.1; done
   kill -0 $q 2>/dev/null && { kill $q; fail "Ctrl+X did not end the program"; }
+  grep -q 'member=Screenshot' "$out/portal-calls" && fail "the portal was asked for a screenshot"
+  [ -e /tmp/out.png ] && fail "a picture file was written to /tmp"
+  grep -q "portal" "$out/quorvel.log" && fail "the screen copy reported a problem"
   exec 3>&-
   echo "ok: $program natively on Wayland"
   exit 0

@@ -6,7 +6,10 @@
 # /tmp the command names: what others keep in /tmp (a picture the wlroots portal left
 # at its fixed /tmp/out.png, say, by another user) cannot get in its way, and nothing
 # it leaves there stays.
-# usage: sway_session.sh [--xwayland] [--size WxH] [--scale N] [--bg PICTURE] COMMAND [ARGS...]
+# usage: sway_session.sh [--xwayland] [--size WxH] [--scale N] [--transform T] [--bg PICTURE]
+#                        [--second-output PICTURE] COMMAND [ARGS...]
+# --transform turns the output (sway's "90", "flipped-180", ...); --second-output adds a
+# second output of the same mode to the right of the first, showing PICTURE.
 # Inside, the command finds WAYLAND_DISPLAY, SWAYSOCK, DISPLAY (with --xwayland) and
 # SESSION_DIR, a folder it may write to.
 set -euo pipefail
@@ -14,12 +17,16 @@ xwayland=disable
 size=1280x800
 scale=1
 bg=
+transform=normal
+bg2=
 while [ $# -gt 0 ]; do
   case $1 in
     --xwayland) xwayland=enable; shift ;;
     --size) size=$2; shift 2 ;;
     --scale) scale=$2; shift 2 ;;
     --bg) bg=$2; shift 2 ;;
+    --transform) transform=$2; shift 2 ;;
+    --second-output) bg2=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -55,7 +62,7 @@ if [ "${1:-}" = "--inside" ]; then
   # ---- the session, as the test user, on a private bus ----
   shift
   export XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland
-  export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
+  export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=$OUTPUTS
   pipewire >"$SESSION_DIR/pipewire.log" 2>&1 &
   pw=$!
   sway -c "$SESSION_DIR/sway.conf" >"$SESSION_DIR/sway.log" 2>&1 &
@@ -102,10 +109,18 @@ chmod 0700 "$dir/run"
 chmod 0755 "$dir"
 {
   echo "xwayland $xwayland"
-  echo "output HEADLESS-1 mode $size position 0 0 scale $scale"
+  echo "output HEADLESS-1 mode $size position 0 0 scale $scale transform $transform"
   if [ -n "$bg" ]; then
     cp "$bg" "$dir/bg.png"
     echo "output HEADLESS-1 bg $dir/bg.png fill"
+  fi
+  if [ -n "$bg2" ]; then
+    # Beside the first output in logical coordinates: its width, turned and scaled.
+    w=${size%x*} h=${size#*x}
+    case $transform in *90|*270) w=$h ;; esac
+    cp "$bg2" "$dir/bg2.png"
+    echo "output HEADLESS-2 mode $size position $((w / scale)) 0 scale $scale"
+    echo "output HEADLESS-2 bg $dir/bg2.png fill"
   fi
   # The cursor is drawn into screenshots; the tests read the screen with it hidden.
   echo "seat * hide_cursor 100"
@@ -142,6 +157,7 @@ fi
 status=0
 "${private_tmp[@]}" "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir/home" LANG=C.UTF-8 \
   XDG_RUNTIME_DIR="$dir/run" TMPDIR="$dir/tmp" SESSION_DIR="$dir" XWAYLAND="$xwayland" SCALE="$scale" \
+  OUTPUTS="$([ -n "$bg2" ] && echo 2 || echo 1)" QUORVEL_SCREENCOPY="${QUORVEL_SCREENCOPY:-}" \
   KEEP_FAILURE="${KEEP_FAILURE:-}" STEPS_TRACE="${STEPS_TRACE:-}" \
   dbus-run-session -- bash "$dir/session.sh" --inside "$@" || status=$?
 exit $status
