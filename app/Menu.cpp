@@ -177,6 +177,7 @@ const MenuEntry kMenuTable[] = {
     {"PrevBoardPage", "上一板页", 1, 5, 16, "[", &TForm1::PrevBoardPageClick},
     {"NextBoardPage", "下一板页", 1, 5, 17, "]", &TForm1::NextBoardPageClick},
     {"ExportLesson", "导出课堂…", 1, 5, 18, "Ctrl+E", &TForm1::ExportLessonClick},
+    {"MultiWriter", "多人书写", 1, 5, 19, "", &TForm1::MultiWriterClick, MenuCheckable | MenuOwnsCheck},
     {"N21", "-", 0, 0, -1, "", nullptr},
     {"N1", "退出", 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
 };

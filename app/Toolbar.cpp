@@ -24,6 +24,7 @@ const ToolbarEntry kToolbarTable[] = {
     {"Width", "画笔粗细", ToolbarIcon::Width, "N6"},
     {"Eraser", "橡皮擦", ToolbarIcon::Eraser, "Eraser"},
     {"Highlighter", "荧光笔", ToolbarIcon::Highlighter, "Highlighter"},
+    {"MultiWriter", "多人书写", ToolbarIcon::MultiWriter, "MultiWriter"},
     {"Undo", "取消", ToolbarIcon::Undo, "Delete"},
     {"Redo", "重做", ToolbarIcon::Redo, "Redo"},
     {"WhiteBoard", "白板", ToolbarIcon::WhiteBoard, "N15"},
@@ -150,6 +151,7 @@ void drawToolbarIcon(QPainter &p, const QRectF &r, ToolbarIcon icon, QRgb colour
     case ToolbarIcon::PrevBoardPage: art = "board-page-previous"; break;
     case ToolbarIcon::NextBoardPage: art = "board-page-next"; break;
     case ToolbarIcon::ExportLesson: art = "export-lesson"; break;
+    case ToolbarIcon::MultiWriter: art = "multi-writer"; break;
     case ToolbarIcon::Swatch: {
         // A swatch is the pen colour itself, not a picture: a disc of that colour.
         p.save();
