@@ -9,6 +9,8 @@
 #   - every Google Benchmark program's RATIO lines (bench/bench_*.cpp); bench_scene
 #     gives the scene at lesson size (10,000 items, half of them strokes) in CPU time,
 #     and the heap per stroke point in bytes.
+#     bench_hands gives ten fingers writing together with "多人书写" at 1080p (one touch
+#     event moving all ten, and one finger's share) in CPU time;
 #   - launch to first paint against a bare Qt Wayland overlay that takes the same portal
 #     screenshot, on a private headless sway desktop (1280x800);
 #   - the snapshot of a non-primary screen against the primary's (bench/grab/) on a
