@@ -1,10 +1,12 @@
 // Ten fingers writing together with "多人书写" on a 1080p overlay: one touch event that
 // moves all ten, through Qt's touch handling and the window's, and the paint of what it
-// damaged, against copying one full frame.
+// damaged; and the ten segments drawn by the hands' ink alone; against copying one
+// full frame.
 #include "BenchSupport.h"
 
 #include "app/Form1.h"
 #include "scene/UnitLink.h"
+#include "shapes/HandInk.h"
 
 #include <QDir>
 #include <QPointingDevice>
@@ -44,7 +46,7 @@ void sendTouch(QEventPoint::State state, const std::vector<QPointF> &at)
 }
 
 // Every finger 20 pixels on (across the width and back, each in its own lane of the
-// screen), the window's repaint of the ten segments' boxes included.
+// screen), the window's paint of the ten segments' boxes included.
 void BM_TenFingersMove20px(benchmark::State &state)
 {
     TForm1 &f = *g_form;
@@ -59,12 +61,40 @@ void BM_TenFingersMove20px(benchmark::State &state)
         for (QPointF &p : at)
             p += QPointF(dir, (int(p.x()) / 20) % 3 - 1);
         sendTouch(QEventPoint::State::Updated, at);
-        f.repaint(f.canvas().takeDamage());
+        // The sequence's commit runs the event loop, which paints what the segments
+        // damaged; the canvas's own record of it is only let go.
+        f.canvas().takeDamage();
     }
     sendTouch(QEventPoint::State::Released, at);
     state.counters["strokes"] = double(f.Shapes->Count());
 }
 BENCHMARK(BM_TenFingersMove20px)->Unit(benchmark::kMicrosecond);
+
+// The same ten segments drawn by the hands' ink alone, the window's repaint of their
+// boxes included: what the program adds to Qt's delivery of the touch event.
+void BM_TenWritersInk20px(benchmark::State &state)
+{
+    TForm1 &f = *g_form;
+    HandInk ink(f);
+    std::vector<QPoint> at;
+    for (int i = 0; i < kFingers; ++i) {
+        at.emplace_back(100, 60 + 100 * i);
+        ink.write(i, at.back());
+    }
+    int dir = 20;
+    for (auto _ : state) {
+        if (at[0].x() + dir > 1800 || at[0].x() + dir < 100)
+            dir = -dir;
+        for (int i = 0; i < kFingers; ++i) {
+            QPoint &p = at[std::size_t(i)];
+            p += QPoint(dir, (p.x() / 20) % 3 - 1);
+            ink.writeTo(i, p);
+        }
+        f.repaint(f.canvas().takeDamage());
+    }
+    ink.liftAll();
+}
+BENCHMARK(BM_TenWritersInk20px)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -94,6 +124,10 @@ int main(int argc, char **argv)
     std::printf("RATIO %-44s %10.4f   (target < 0.05; CPU time %.1f us / %.1f us)\n",
                 "one finger's move among ten (1080p) / full-frame copy", copy > 0 ? all / kFingers / copy : 0.0,
                 all / kFingers / 1e3, copy / 1e3);
+    const double ink = reporter.getCpu("BM_TenWritersInk20px");
+    std::printf("RATIO %-44s %10.4f   (target < 0.05; CPU time %.1f us / %.1f us)\n",
+                "one finger's segment among ten, ink alone (1080p) / full-frame copy",
+                copy > 0 ? ink / kFingers / copy : 0.0, ink / kFingers / 1e3, copy / 1e3);
     g_form = nullptr;
     return 0;
 }
