@@ -146,7 +146,7 @@ void TForm1::MultiWriterClick()
     if (QAction *a = menuAction("MultiWriter"))
         a->setChecked(m_hands->writers());
     if (m_toolbar)
-        m_toolbar->update();
+        m_toolbar->refresh();
 }
 
 bool TForm1::multiWriter() const

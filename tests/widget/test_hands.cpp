@@ -8,6 +8,7 @@
 #include "shapes/Unit.h"
 #include "tests/support/ManualClock.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
 #include <QPointingDevice>
@@ -212,6 +213,7 @@ TEST_F(Hands, TenFingersWriteTenStrokesAsTenStepsInSeveralWriters)
     form->menuAction("MultiWriter")->trigger();
     ASSERT_TRUE(form->menuAction("MultiWriter")->isChecked());
     ASSERT_TRUE(form->multiWriter());
+    EXPECT_TRUE(form->toolbar()->button("MultiWriter")->isChecked()) << "the toolbar's button does not show it on";
     constexpr int kFingers = 10;
     auto seq = touch();
     for (int f = 0; f < kFingers; ++f)
@@ -292,6 +294,7 @@ TEST_F(Hands, SeveralWritersTurnOffTapGesturesNotTheLongPressNorTheMouse)
     // Off again: two fingers tap undo once more.
     form->MultiWriterClick();
     EXPECT_FALSE(form->menuAction("MultiWriter")->isChecked());
+    EXPECT_FALSE(form->toolbar()->button("MultiWriter")->isChecked());
     touch().press(0, QPoint(300, 300)).press(1, QPoint(400, 300)).commit();
     clock.advance(60);
     touch().release(0, QPoint(300, 300)).release(1, QPoint(400, 300)).commit();
