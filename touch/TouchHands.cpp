@@ -19,8 +19,9 @@ std::vector<TouchPoint> TouchHands::sort(const std::vector<TouchPoint> &points, 
             if (p.state == TouchPoint::Released) {
                 out.push_back({HandStep::PalmUp, p.id, p.pos, width});
                 m_palms.erase(palm);
-            } else if (p.state == TouchPoint::Moved && (p.pos != palm->second || width > 0)) {
-                palm->second = p.pos;
+            } else if (p.state == TouchPoint::Moved && (p.pos != palm->second.pos || width != palm->second.width)) {
+                // A palm lying still still sends its size as it changes: the disc follows.
+                palm->second = {p.pos, width};
                 out.push_back({HandStep::PalmMove, p.id, p.pos, width});
             }
             continue;
@@ -41,7 +42,7 @@ std::vector<TouchPoint> TouchHands::sort(const std::vector<TouchPoint> &points, 
             } else if (m_passed.erase(p.id)) {
                 rest.push_back({p.id, p.pos, TouchPoint::Released, p.contact});
             }
-            m_palms[p.id] = p.pos;
+            m_palms[p.id] = {p.pos, width};
             out.push_back({HandStep::PalmDown, p.id, p.pos, width});
             continue;
         }
@@ -118,8 +119,8 @@ std::optional<long long> TouchHands::deadline() const
 std::vector<HandStep> TouchHands::cancel()
 {
     std::vector<HandStep> out;
-    for (const auto &[id, pos] : m_palms)
-        out.push_back({HandStep::PalmUp, id, pos});
+    for (const auto &[id, palm] : m_palms)
+        out.push_back({HandStep::PalmUp, id, palm.pos});
     for (const auto &[id, w] : m_writing)
         out.push_back({HandStep::WriterUp, id, w.pos});
     m_palms.clear();

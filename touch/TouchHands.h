@@ -68,7 +68,11 @@ private:
 
     double m_palmWidth = 0;
     bool m_writers = false;
-    std::map<int, QPoint> m_palms;     // each palm down, where it was last
+    struct Palm {
+        QPoint pos;
+        int width = 0;
+    };
+    std::map<int, Palm> m_palms;       // each palm down, where and how wide it was last
     std::map<int, Writer> m_writing;   // each writing finger down
     std::set<int> m_ignored;           // touches that do nothing until they lift
     std::set<int> m_passed;            // touches handed on to the gesture machine
