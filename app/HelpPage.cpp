@@ -144,6 +144,8 @@ QString helpPageHtml(const HelpFacts &facts)
     html += row(QStringLiteral("两指轻点"), QStringLiteral("撤销一步。"));
     html += row(QStringLiteral("三指轻点"), QStringLiteral("重做一步。"));
     html += row(QStringLiteral("触控笔"), QStringLiteral("笔尖书写，笔尾（橡皮端）擦除。"));
+    html += row(QStringLiteral("手掌"), QStringLiteral("手掌或手侧贴在屏上（约 3 厘米以上，触摸屏报告接触大小时）像橡皮一样擦除，别的手指正在写的笔画照常。"));
+    html += row(QStringLiteral("多人书写"), QStringLiteral("“更多 → 多人书写”打开后，每根手指各写一笔，最多 10 根。"));
     html += QStringLiteral("</table>");
 
     html += QStringLiteral("<h2>文件</h2><p>数据文件夹：%1</p><table>").arg(escaped(facts.dataDir));
