@@ -165,6 +165,32 @@ TEST_F(Hands, APalmRestingDuringAnotherFingersStrokeKeepsThatStroke)
     }
 }
 
+// A finger's stroke that ends while a palm still rubs out changes the page under the
+// palm: what the palm took until then becomes a step of its own, and undo gives every
+// piece back in order, nothing lost.
+TEST_F(Hands, AStrokeEndingUnderARestingPalmLosesNothingToUndo)
+{
+    NEEDS_CONTACT_SIZE();
+    drag(100, 150, 700, 150);
+    send({{2, {200, 400}, S::Pressed, kFinger}});
+    send({{2, {300, 400}, S::Updated, kFinger}, {1, {250, 150}, S::Pressed, kPalm}});
+    send({{2, {350, 400}, S::Updated, kFinger}, {1, {250, 150}, S::Stationary, kPalm}});
+    send({{2, {350, 400}, S::Released, kFinger}, {1, {250, 150}, S::Stationary, kPalm}});
+    send({{1, {550, 150}, S::Updated, kPalm}});
+    send({{1, {550, 150}, S::Released, kPalm}});
+    EXPECT_FALSE(inkAt(250, 150));
+    EXPECT_FALSE(inkAt(550, 150));
+    EXPECT_TRUE(inkAt(320, 400)) << "the finger's stroke is gone";
+    while (form->scene().canUndo())
+        form->DeleteClick();
+    EXPECT_EQ(form->Shapes->Count(), 0);
+    // Redone to the line alone, the line comes back whole.
+    form->RedoClick();
+    ASSERT_EQ(form->Shapes->Count(), 1);
+    for (int x : {150, 250, 400, 550, 650})
+        EXPECT_TRUE(inkAt(x, 150)) << x;
+}
+
 TEST_F(Hands, NoContactSizeOrAFingersContactChangesNothing)
 {
     NEEDS_CONTACT_SIZE();
