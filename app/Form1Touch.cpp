@@ -38,19 +38,13 @@ bool hasTouchScreen()
     return false;
 }
 
-// A finger's contact is about a centimetre across; the side of a hand resting on the
-// panel three or more.
-constexpr double kPalmMm = 30;
-
-// How wide a palm is in the overlay's pixels on `screen`: by its physical size where the
-// screen reports one, by its dots per inch otherwise.
+// How wide a palm of `mm` is in the overlay's pixels on `screen`.
 double palmPixels(double mm, const QScreen *screen)
 {
-    if (mm <= 0)
-        return 0;
-    if (screen && screen->physicalSize().width() > 0 && screen->geometry().width() > 0)
-        return mm * screen->geometry().width() / screen->physicalSize().width();
-    return mm * (screen ? screen->logicalDotsPerInchX() : 96.0) / 25.4;
+    if (!screen)
+        return TouchHands::pixelsFor(mm, 0, 0, 96);
+    return TouchHands::pixelsFor(mm, screen->geometry().width(), screen->physicalSize().width(),
+                                 screen->logicalDotsPerInchX());
 }
 
 TouchPoint::State stateOf(QEventPoint::State state)
@@ -82,7 +76,7 @@ void TForm1::setUpTouch(const Options &options)
     // The settings file may set another width for a palm, or 0 for no palm erasing.
     bool ok = false;
     const double mm = SettingsFile::value(settingsPath(), QStringLiteral("touch/palmWidthMm")).toDouble(&ok);
-    m_palmMm = ok && mm >= 0 ? mm : kPalmMm;
+    m_palmMm = ok && mm >= 0 ? mm : TouchHands::kPalmMm;
     if (options.touchClock) {
         m_touchClock = options.touchClock;
     } else {

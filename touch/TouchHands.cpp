@@ -7,6 +7,15 @@
 #include <algorithm>
 #include <cmath>
 
+double TouchHands::pixelsFor(double mm, double screenPixels, double screenMm, double dpi)
+{
+    if (mm <= 0)
+        return 0;
+    if (screenMm > 0 && screenPixels > 0)
+        return mm * screenPixels / screenMm;
+    return mm * (dpi > 0 ? dpi : 96.0) / 25.4;
+}
+
 std::vector<TouchPoint> TouchHands::sort(const std::vector<TouchPoint> &points, long long now,
                                          std::vector<HandStep> &out, bool writersHere)
 {

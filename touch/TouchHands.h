@@ -37,6 +37,14 @@ public:
     // As many fingers as two hands have write at once; more are ignored.
     static constexpr std::size_t kMaxWriters = 10;
 
+    // A finger's contact is about a centimetre across; the side of a hand resting on the
+    // panel three or more.
+    static constexpr double kPalmMm = 30;
+    // `mm` in the pixels of a screen `screenPixels` wide: by its physical width
+    // `screenMm` where the screen reports one (above 0), by its dots per inch otherwise.
+    // 0 mm: 0 (no palms).
+    static double pixelsFor(double mm, double screenPixels, double screenMm, double dpi);
+
     // Touches whose contact is at least `pixels` wide are palms; 0: none is.
     void setPalmWidth(double pixels) { m_palmWidth = pixels; }
     double palmWidth() const { return m_palmWidth; }

@@ -122,6 +122,25 @@ TEST(TouchHands, SortsEachTouchAsThePalmWidthAndTheModeSay)
     }
 }
 
+TEST(TouchHands, ThePalmWidthFollowsTheScreensPhysicalSizeWhereKnown)
+{
+    struct Row {
+        const char *what;
+        double mm, screenPixels, screenMm, dpi, pixels;
+    };
+    const Row rows[] = {
+        {"a 65-inch classroom panel, 1920 px over 1430 mm", 30, 1920, 1430, 96, 40.28},
+        {"a 15-inch laptop, 1920 px over 344 mm", 30, 1920, 344, 144, 167.44},
+        {"no physical size: by the dots per inch", 30, 1920, 0, 96, 113.39},
+        {"no size and no dots per inch: 96", 30, 0, 0, 0, 113.39},
+        {"0 mm: palm erasing off", 0, 1920, 344, 96, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_NEAR(TouchHands::pixelsFor(r.mm, r.screenPixels, r.screenMm, r.dpi), r.pixels, 0.01);
+    }
+}
+
 TEST(TouchHands, NoPalmWidthOrNoContactSizeLeavesEveryTouchAsItWas)
 {
     for (const auto &[width, contact] : {std::pair{0.0, 500.0}, std::pair{kPalm, 0.0}}) {
