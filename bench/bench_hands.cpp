@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QPointingDevice>
 #include <QTest>
+#include <QWidget>
 
 namespace {
 
@@ -29,10 +30,35 @@ QPointingDevice *touchScreen()
     return device;
 }
 
+// A window of the same size that takes touches and does nothing with them: what Qt's
+// delivery of the same events costs by itself.
+class BareTouchWindow : public QWidget {
+public:
+    BareTouchWindow()
+    {
+        setAttribute(Qt::WA_AcceptTouchEvents);
+        setGeometry(0, 0, 1920, 1080);
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            e->accept();
+            return true;
+        default:
+            return QWidget::event(e);
+        }
+    }
+};
+
 // One event with all ten fingers, through Qt's own touch handling as a panel's are.
-void sendTouch(QEventPoint::State state, const std::vector<QPointF> &at)
+void sendTouch(QEventPoint::State state, const std::vector<QPointF> &at, QWidget *to = nullptr)
 {
-    QTest::QTouchEventWidgetSequence seq = QTest::touchEvent(g_form, touchScreen());
+    QTest::QTouchEventWidgetSequence seq = QTest::touchEvent(to ? to : g_form, touchScreen());
     for (int f = 0; f < kFingers; ++f) {
         const QPoint p = at[std::size_t(f)].toPoint();
         if (state == QEventPoint::State::Pressed)
@@ -69,6 +95,27 @@ void BM_TenFingersMove20px(benchmark::State &state)
     state.counters["strokes"] = double(f.Shapes->Count());
 }
 BENCHMARK(BM_TenFingersMove20px)->Unit(benchmark::kMicrosecond);
+
+void BM_TenFingersToBareWindow(benchmark::State &state)
+{
+    BareTouchWindow bare;
+    bare.show();
+    QApplication::processEvents();
+    std::vector<QPointF> at;
+    for (int i = 0; i < kFingers; ++i)
+        at.emplace_back(100, 60 + 100 * i);
+    sendTouch(QEventPoint::State::Pressed, at, &bare);
+    double dir = 20;
+    for (auto _ : state) {
+        if (at[0].x() + dir > 1800 || at[0].x() + dir < 100)
+            dir = -dir;
+        for (QPointF &p : at)
+            p += QPointF(dir, (int(p.x()) / 20) % 3 - 1);
+        sendTouch(QEventPoint::State::Updated, at, &bare);
+    }
+    sendTouch(QEventPoint::State::Released, at, &bare);
+}
+BENCHMARK(BM_TenFingersToBareWindow)->Unit(benchmark::kMicrosecond);
 
 // The same ten segments drawn by the hands' ink alone, the window's repaint of their
 // boxes included: what the program adds to Qt's delivery of the touch event.
@@ -124,6 +171,10 @@ int main(int argc, char **argv)
     std::printf("RATIO %-44s %10.4f   (target < 0.05; CPU time %.1f us / %.1f us)\n",
                 "one finger's move among ten (1080p) / full-frame copy", copy > 0 ? all / kFingers / copy : 0.0,
                 all / kFingers / 1e3, copy / 1e3);
+    const double bare = reporter.getCpu("BM_TenFingersToBareWindow");
+    std::printf("RATIO %-44s %10.4f   (reported; CPU time %.1f us / %.1f us)\n",
+                "one finger's move among ten, beyond Qt's delivery (1080p) / full-frame copy",
+                copy > 0 ? (all - bare) / kFingers / copy : 0.0, (all - bare) / kFingers / 1e3, copy / 1e3);
     const double ink = reporter.getCpu("BM_TenWritersInk20px");
     std::printf("RATIO %-44s %10.4f   (target < 0.05; CPU time %.1f us / %.1f us)\n",
                 "one finger's segment among ten, ink alone (1080p) / full-frame copy",
