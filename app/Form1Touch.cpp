@@ -259,7 +259,7 @@ bool TForm1::event(QEvent *e)
     }
     const long long now = m_touchClock->now();
     std::vector<HandStep> steps;
-    // Fingers write on the overlay, not on a picture panel.
+    // Palms and writers act on the page, not on a picture panel over it.
     points = m_hands->sort(points, now, steps, m_touchTool != -1);
     handSteps(steps);
     touchActions(m_touch->feed(points, now));

@@ -17,10 +17,12 @@ double TouchHands::pixelsFor(double mm, double screenPixels, double screenMm, do
 }
 
 std::vector<TouchPoint> TouchHands::sort(const std::vector<TouchPoint> &points, long long now,
-                                         std::vector<HandStep> &out, bool writersHere)
+                                         std::vector<HandStep> &out, bool onPage)
 {
     std::vector<HandStep> due = tick(now);
     out.insert(out.end(), due.begin(), due.end());
+    if (!onPage)
+        return points;
     std::vector<TouchPoint> rest;
     for (const TouchPoint &p : points) {
         const int width = int(std::lround(p.contact));
@@ -55,7 +57,7 @@ std::vector<TouchPoint> TouchHands::sort(const std::vector<TouchPoint> &points, 
             out.push_back({HandStep::PalmDown, p.id, p.pos, width});
             continue;
         }
-        if (m_writers && writersHere && !m_passed.count(p.id)) {
+        if (m_writers && !m_passed.count(p.id)) {
             writer(p, now, out);
             continue;
         }

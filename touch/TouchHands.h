@@ -54,11 +54,11 @@ public:
     bool writers() const { return m_writers; }
 
     // One event's points at `now` (ms): the steps of palms and writers go to `out`, and
-    // what is left is returned for the gesture machine. `writersHere` is false for a
-    // sequence that began where fingers do not write (a picture panel): its fingers then
-    // go on to the gesture machine in any mode.
+    // what is left is returned for the gesture machine. `onPage` is false for a sequence
+    // that began on something over the page (a picture panel): neither palms nor writers
+    // act there, and every touch goes on to the gesture machine as it is.
     std::vector<TouchPoint> sort(const std::vector<TouchPoint> &points, long long now, std::vector<HandStep> &out,
-                                 bool writersHere = true);
+                                 bool onPage = true);
     // Time has passed without an event: a writer held still may open the menu.
     std::vector<HandStep> tick(long long now);
     std::optional<long long> deadline() const;

@@ -154,6 +154,18 @@ TEST(TouchHands, NoPalmWidthOrNoContactSizeLeavesEveryTouchAsItWas)
     }
 }
 
+TEST(TouchHands, OffThePageEveryTouchGoesOnAsItIs)
+{
+    TouchHands hands;
+    hands.setPalmWidth(kPalm);
+    hands.setWriters(true);
+    std::vector<HandStep> got;
+    const auto rest = hands.sort({down(1, 10, 10, 500), down(2, 30, 10)}, 0, got, false);
+    EXPECT_TRUE(got.empty()) << describe(got);
+    EXPECT_EQ(rest.size(), 2u);
+    EXPECT_TRUE(hands.idle());
+}
+
 TEST(TouchHands, TenWritersAtMostAndCancelEndsThemWhereTheyAre)
 {
     TouchHands hands;
