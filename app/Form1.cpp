@@ -27,6 +27,8 @@
 #include "ToolCursor.h"
 #include "touch/TouchClock.h"
 #include "touch/TouchGestures.h"
+#include "touch/TouchHands.h"
+#include "shapes/HandInk.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -417,6 +419,7 @@ void TForm1::paintEvent(QPaintEvent *event)
     for (const auto &[code, tool] : m_tools)
         if (code == Tool || tool->showing())
             tool->PaintOver(*this, p, event->rect());
+    paintHands(p, event->rect());
 }
 
 ToolHandler *TForm1::toolFor(int code) const

@@ -24,6 +24,7 @@
 #include <vector>
 
 class QMenu;
+class QPainter;
 class QAction;
 class PageTurner;
 class ReturnButton;
@@ -31,6 +32,9 @@ class GlobalKey;
 class QTabletEvent;
 class TouchClock;
 class TouchGestures;
+class TouchHands;
+class HandInk;
+struct HandStep;
 class MenuLiftGuard;
 class Toolbar;
 class ToolCursor;
@@ -162,6 +166,9 @@ public:
     void BrushTipClick();
     bool brushTipOn() const;
     void setBrushTip(bool on);
+    // Several writers: every finger on the touch screen writes its own stroke.
+    void MultiWriterClick();
+    bool multiWriter() const;
     void N22Click(); // help
     void N25Click(); // the help page
     void N26Click(); // about
@@ -234,6 +241,8 @@ private:
     void setUpTouch(const Options &options);
     void tearDownTouch();
     void touchActions(const std::vector<TouchAction> &actions);
+    void handSteps(const std::vector<HandStep> &steps);
+    void paintHands(QPainter &painter, const QRect &area);
     void armTouchWake();
     void touchTakeBack();
     // The primary button's press with the tool of `toolCode`.
@@ -302,6 +311,10 @@ private:
     // Touch panels: the gesture machine, its clock, the toolbar, and where the
     // drawing touch went (a picture panel, or the overlay with which tool).
     std::unique_ptr<TouchGestures> m_touch;
+    // Palms and writing fingers, sorted out before the gesture machine, and their ink.
+    std::unique_ptr<TouchHands> m_hands;
+    std::unique_ptr<HandInk> m_handInk;
+    double m_palmMm = 0; // a contact this wide is a palm (the settings file may say); 0: none
     std::unique_ptr<TouchClock> m_ownTouchClock;
     std::function<void()> m_timerRing;
     ToolCursor *m_toolCursor = nullptr;

@@ -1,21 +1,25 @@
 // The overlay on a touch panel: touch points and a pen's tablet events go through the
 // gesture machine, whose answers become the primary button's steps, the menu, undo and
-// redo; and the floating toolbar with its "工具栏" command.
+// redo; palms and, with "多人书写", every finger go to the hands' own ink; and the
+// floating toolbar with its "工具栏" command.
 #include "Form1.h"
 #include "Toolbar.h"
 
 #include "capture/PicturePanel.h"
 #include "scene/Scene.h"
 #include "platform/SettingsFile.h"
+#include "shapes/HandInk.h"
 #include "touch/MenuLiftGuard.h"
 #include "touch/TouchClock.h"
 #include "touch/TouchGestures.h"
+#include "touch/TouchHands.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QInputDevice>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <cstring>
 #include <QPointer>
 #include <QStyle>
@@ -32,6 +36,15 @@ bool hasTouchScreen()
         if (device->type() == QInputDevice::DeviceType::TouchScreen)
             return true;
     return false;
+}
+
+// How wide a palm of `mm` is in the overlay's pixels on `screen`.
+double palmPixels(double mm, const QScreen *screen)
+{
+    if (!screen)
+        return TouchHands::pixelsFor(mm, 0, 0, 96);
+    return TouchHands::pixelsFor(mm, screen->geometry().width(), screen->physicalSize().width(),
+                                 screen->logicalDotsPerInchX());
 }
 
 TouchPoint::State stateOf(QEventPoint::State state)
@@ -58,6 +71,12 @@ void TForm1::setUpTouch(const Options &options)
 {
     setAttribute(Qt::WA_AcceptTouchEvents);
     m_touch = std::make_unique<TouchGestures>();
+    m_hands = std::make_unique<TouchHands>();
+    m_handInk = std::make_unique<HandInk>(*this);
+    // The settings file may set another width for a palm, or 0 for no palm erasing.
+    bool ok = false;
+    const double mm = SettingsFile::value(settingsPath(), QStringLiteral("touch/palmWidthMm")).toDouble(&ok);
+    m_palmMm = ok && mm >= 0 ? mm : TouchHands::kPalmMm;
     if (options.touchClock) {
         m_touchClock = options.touchClock;
     } else {
@@ -92,7 +111,7 @@ void TForm1::setUpTouch(const Options &options)
         for (const auto &[item, tool] : tools)
             if (e.menuItem && std::strcmp(e.menuItem, item) == 0)
                 return Tool == tool;
-        return false;
+        return e.menuItem && std::strcmp(e.menuItem, "MultiWriter") == 0 && multiWriter();
     };
     commands.penWidth = [this] { return canvas().Pen.Width; };
     m_toolbar = new Toolbar(this, commands, settingsPath());
@@ -109,6 +128,63 @@ void TForm1::tearDownTouch()
 {
     if (m_touchClock)
         m_touchClock->cancelWake();
+    // Strokes still being written are kept, as a lifted finger's would be.
+    if (m_handInk)
+        m_handInk->liftAll();
+}
+
+void TForm1::MultiWriterClick()
+{
+    handSteps(m_hands->cancel());
+    m_hands->setWriters(!m_hands->writers());
+    if (QAction *a = menuAction("MultiWriter"))
+        a->setChecked(m_hands->writers());
+    if (m_toolbar)
+        m_toolbar->refresh();
+}
+
+bool TForm1::multiWriter() const
+{
+    return m_hands && m_hands->writers();
+}
+
+void TForm1::paintHands(QPainter &painter, const QRect &area)
+{
+    if (m_handInk)
+        m_handInk->paintOver(painter, area);
+}
+
+void TForm1::handSteps(const std::vector<HandStep> &steps)
+{
+    for (const HandStep &s : steps) {
+        switch (s.kind) {
+        case HandStep::PalmDown:
+            m_handInk->palm(s.id, s.pos, s.diameter);
+            break;
+        case HandStep::PalmMove:
+            m_handInk->palmTo(s.id, s.pos, s.diameter);
+            break;
+        case HandStep::PalmUp:
+            m_handInk->palmLift(s.id);
+            break;
+        case HandStep::WriterDown:
+            interruptRollCall();
+            m_handInk->write(s.id, s.pos);
+            break;
+        case HandStep::WriterMove:
+            m_handInk->writeTo(s.id, s.pos);
+            break;
+        case HandStep::WriterUp:
+            m_handInk->lift(s.id);
+            break;
+        case HandStep::WriterDrop:
+            m_handInk->drop(s.id);
+            break;
+        case HandStep::Menu:
+            touchActions({{TouchAction::Menu, s.pos}});
+            break;
+        }
+    }
 }
 
 void TForm1::ToolbarClick()
@@ -152,13 +228,17 @@ bool TForm1::event(QEvent *e)
     if (t->device() && t->device()->type() != QInputDevice::DeviceType::TouchScreen)
         return QWidget::event(e);
     if (e->type() == QEvent::TouchCancel) {
+        handSteps(m_hands->cancel());
         touchActions(m_touch->takenAway(m_touchClock->now()));
         armTouchWake();
         return true;
     }
     if (e->type() == QEvent::TouchBegin) {
+        if (!m_hands->idle())
+            handSteps(m_hands->cancel());
         if (!m_touch->idle())
             touchActions(m_touch->cancel());
+        m_hands->setPalmWidth(palmPixels(m_palmMm, m_screen));
         if (t->points().isEmpty())
             return true;
         // A touch that lands on the toolbar or a text box belongs to it: ignored here,
@@ -173,9 +253,16 @@ bool TForm1::event(QEvent *e)
         m_touchTool = panel ? -1 : 0;
     }
     std::vector<TouchPoint> points;
-    for (const QEventPoint &p : t->points())
-        points.push_back({p.id(), p.position().toPoint(), stateOf(p.state())});
-    touchActions(m_touch->feed(points, m_touchClock->now()));
+    for (const QEventPoint &p : t->points()) {
+        const QSizeF contact = p.ellipseDiameters();
+        points.push_back({p.id(), p.position().toPoint(), stateOf(p.state()), std::max(contact.width(), contact.height())});
+    }
+    const long long now = m_touchClock->now();
+    std::vector<HandStep> steps;
+    // Palms and writers act on the page, not on a picture panel over it.
+    points = m_hands->sort(points, now, steps, m_touchTool != -1);
+    handSteps(steps);
+    touchActions(m_touch->feed(points, now));
     armTouchWake();
     e->accept();
     return true;
@@ -225,9 +312,14 @@ void TForm1::tabletEvent(QTabletEvent *e)
 
 void TForm1::armTouchWake()
 {
-    if (const auto when = m_touch->deadline()) {
+    auto when = m_touch->deadline();
+    if (const auto hands = m_hands->deadline(); hands && (!when || *hands < *when))
+        when = hands;
+    if (when) {
         m_touchClock->wakeAt(*when, [this] {
-            touchActions(m_touch->tick(m_touchClock->now()));
+            const long long now = m_touchClock->now();
+            handSteps(m_hands->tick(now));
+            touchActions(m_touch->tick(now));
             armTouchWake();
         });
     } else {

@@ -77,6 +77,7 @@ const ItemHelp kItemHelp[] = {
     {"NextBoardPage", QT_TRANSLATE_NOOP("HelpPage", "白板或黑板的下一页。")},
     {"BrushTip", QT_TRANSLATE_NOOP("HelpPage", "打开后，用鼠标或手指书写也有笔锋：写得快笔画细，写得慢笔画粗，收笔处渐渐变尖。用有压感的手写笔时，粗细总是跟着压力变化。")},
     {"ExportLesson", QT_TRANSLATE_NOOP("HelpPage", "把这节课导出为一个 PDF（每张幻灯片一页，按第一次显示的顺序，然后是板页）和一个图片文件夹。")},
+    {"MultiWriter", QT_TRANSLATE_NOOP("HelpPage", "打开后，触摸屏上每根手指各写一笔（最多 10 根），几位同学可以同时在板上书写；此时双指撤销、三指重做不起作用，长按仍打开菜单。再选一次关闭。")},
     {"Magnifier", QT_TRANSLATE_NOOP("HelpPage", "跟着指针的圆形放大镜，放大 2 倍；滚轮或 + 和 − 在 1.5 到 4 倍之间调整，Esc 关闭。")},
     {"N1", QT_TRANSLATE_NOOP("HelpPage", "结束程序。")},
 };
@@ -145,6 +146,8 @@ QString helpPageHtml(const HelpFacts &facts)
     html += row(QCoreApplication::translate("HelpPage", "两指轻点"), QCoreApplication::translate("HelpPage", "撤销一步。"));
     html += row(QCoreApplication::translate("HelpPage", "三指轻点"), QCoreApplication::translate("HelpPage", "重做一步。"));
     html += row(QCoreApplication::translate("HelpPage", "触控笔"), QCoreApplication::translate("HelpPage", "笔尖书写，笔尾（橡皮端）擦除。"));
+    html += row(QCoreApplication::translate("HelpPage", "手掌"), QCoreApplication::translate("HelpPage", "手掌或手侧贴在屏上（约 3 厘米以上，触摸屏报告接触大小时）像橡皮一样擦除，别的手指正在写的笔画照常。"));
+    html += row(QCoreApplication::translate("HelpPage", "多人书写"), QCoreApplication::translate("HelpPage", "“更多 → 多人书写”打开后，每根手指各写一笔，最多 10 根。"));
     html += QStringLiteral("</table>");
 
     html += QCoreApplication::translate("HelpPage", "<h2>文件</h2><p>数据文件夹：%1</p><table>").arg(escaped(facts.dataDir));

@@ -182,6 +182,7 @@ const MenuEntry kMenuTable[] = {
     {"NextBoardPage", QT_TRANSLATE_NOOP("Menu", "下一板页"), 1, 5, 17, "]", &TForm1::NextBoardPageClick},
     {"ExportLesson", QT_TRANSLATE_NOOP("Menu", "导出课堂…"), 1, 5, 18, "Ctrl+E", &TForm1::ExportLessonClick},
     {"BrushTip", QT_TRANSLATE_NOOP("Menu", "笔锋"), 1, 5, 19, "", &TForm1::BrushTipClick, MenuCheckable | MenuOwnsCheck},
+    {"MultiWriter", QT_TRANSLATE_NOOP("Menu", "多人书写"), 1, 5, 20, "", &TForm1::MultiWriterClick, MenuCheckable | MenuOwnsCheck},
     {"N21", "-", 0, 0, -1, "", nullptr},
     {"N1", QT_TRANSLATE_NOOP("Menu", "退出"), 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
 };

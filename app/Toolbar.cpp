@@ -25,6 +25,7 @@ const ToolbarEntry kToolbarTable[] = {
     {"Width", QT_TRANSLATE_NOOP("Toolbar", "画笔粗细"), ToolbarIcon::Width, "N6"},
     {"Eraser", QT_TRANSLATE_NOOP("Toolbar", "橡皮擦"), ToolbarIcon::Eraser, "Eraser"},
     {"Highlighter", QT_TRANSLATE_NOOP("Toolbar", "荧光笔"), ToolbarIcon::Highlighter, "Highlighter"},
+    {"MultiWriter", QT_TRANSLATE_NOOP("Toolbar", "多人书写"), ToolbarIcon::MultiWriter, "MultiWriter"},
     {"Undo", QT_TRANSLATE_NOOP("Toolbar", "取消"), ToolbarIcon::Undo, "Delete"},
     {"Redo", QT_TRANSLATE_NOOP("Toolbar", "重做"), ToolbarIcon::Redo, "Redo"},
     {"WhiteBoard", QT_TRANSLATE_NOOP("Toolbar", "白板"), ToolbarIcon::WhiteBoard, "N15"},
@@ -151,6 +152,7 @@ void drawToolbarIcon(QPainter &p, const QRectF &r, ToolbarIcon icon, QRgb colour
     case ToolbarIcon::PrevBoardPage: art = "board-page-previous"; break;
     case ToolbarIcon::NextBoardPage: art = "board-page-next"; break;
     case ToolbarIcon::ExportLesson: art = "export-lesson"; break;
+    case ToolbarIcon::MultiWriter: art = "multi-writer"; break;
     case ToolbarIcon::Swatch: {
         // A swatch is the pen colour itself, not a picture: a disc of that colour.
         p.save();

@@ -16,6 +16,7 @@
 enum class ToolbarIcon {
     Pen, Swatch, Palette, Width, Eraser, Highlighter, Undo, Redo, WhiteBoard, BlackBoard, Clear, Capture, PrevPage,
     NextPage, RollCall, Timer, DesktopMode, Menu, Exit, Collapse, NewBoardPage, PrevBoardPage, NextBoardPage, ExportLesson,
+    MultiWriter,
 };
 
 // One row per button, in the order shown (two columns, row by row).

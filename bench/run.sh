@@ -9,7 +9,9 @@
 #   - every Google Benchmark program's RATIO lines (bench/bench_*.cpp); bench_scene
 #     gives the scene at lesson size (10,000 items, half of them strokes) in CPU time,
 #     and the heap per stroke point in bytes; bench_pen a pressure stroke's and a
-#     brush-tip stroke's move against a plain stroke's.
+#     brush-tip stroke's move against a plain stroke's;
+#     bench_hands gives ten fingers writing together with "多人书写" at 1080p (one touch
+#     event moving all ten, and one finger's share) in CPU time.
 #   - launch to first paint on a private headless sway desktop (1280x800) against a bare
 #     Qt Wayland overlay that takes the same picture the same way: the compositor's
 #     screen copy, and (with Quorvel's screen copy switched off) the portal's screenshot;

@@ -36,6 +36,7 @@ const std::map<std::pair<int, int>, const char *> &artTable()
         {{5, 12}, "magnifier"},      {{5, 13}, "ink-to-shape"},  {{5, 14}, "timer"},
         {{5, 15}, "board-page-new"}, {{5, 16}, "board-page-previous"}, {{5, 17}, "board-page-next"},
         {{5, 18}, "export-lesson"},  {{5, 19}, "brush-tip"},
+        {{5, 20}, "multi-writer"},
     };
     return table;
 }

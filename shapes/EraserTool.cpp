@@ -62,9 +62,10 @@ void EraserTool::Move(Host &host, TShiftState, int x, int y)
 {
     if (!m_active)
         return;
+    const QPointF from = m_diameter > 0 ? QPointF(m_pos) : QPointF(host.LastX, host.LastY);
     showCircle(host, QPoint(x, y));
     // A quick drag jumps between events: the eraser takes everything along the way.
-    eraseAt(host, QPointF(host.LastX, host.LastY), QPointF(x, y));
+    eraseAt(host, from, QPointF(x, y));
     host.scene().Repaint([this](const QRect &box, std::vector<Unit *> &out) { itemsNear(box, out); });
 }
 
@@ -132,7 +133,7 @@ void EraserTool::eraseAt(Host &host, QPointF from, QPointF c)
         m_before = ring.Items();
     }
     ensureIndex(host);
-    const double radius = diameterFor(host.canvas().Pen.Width) / 2.0;
+    const double radius = diameter(host) / 2.0;
     const int reach = int(std::ceil(radius)) + 1;
     const QRect box = QRect(from.toPoint(), c.toPoint()).normalized().adjusted(-reach, -reach, reach, reach);
     // Boxes are compared first: a page holds thousands of items and only the few under
@@ -269,7 +270,7 @@ void EraserTool::Abandon(Host &host)
 
 QRect EraserTool::circleRect(Host &host) const
 {
-    const int d = diameterFor(host.canvas().Pen.Width);
+    const int d = diameter(host);
     return QRect(m_pos.x() - d / 2 - 2, m_pos.y() - d / 2 - 2, d + 5, d + 5);
 }
 
@@ -282,6 +283,23 @@ void EraserTool::showCircle(Host &host, QPoint at)
     m_circleShown = true;
     if (overlay)
         overlay->update(circleRect(host));
+}
+
+int EraserTool::diameter(Host &host) const
+{
+    return m_diameter > 0 ? m_diameter : diameterFor(host.canvas().Pen.Width);
+}
+
+void EraserTool::setDiameter(Host &host, int diameter)
+{
+    if (diameter == m_diameter)
+        return;
+    // The circle shown at the old size goes before it shows at the new one.
+    if (m_circleShown && host.overlay())
+        host.overlay()->update(circleRect(host));
+    m_diameter = diameter;
+    if (m_circleShown && host.overlay())
+        host.overlay()->update(circleRect(host));
 }
 
 void EraserTool::Hover(Host &host, int x, int y)
@@ -312,7 +330,7 @@ void EraserTool::PaintOver(Host &host, QPainter &painter, const QRect &area)
         QPainter p(&m_circle);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setBrush(Qt::NoBrush);
-        const double r = diameterFor(host.canvas().Pen.Width) / 2.0;
+        const double r = diameter(host) / 2.0;
         const QPointF centre = QPointF(m_pos - where.topLeft());
         // Dark and light rings, so the circle shows on any picture.
         p.setPen(QPen(QColor(255, 255, 255, 200), 3));

@@ -35,6 +35,9 @@ public:
 
     // The eraser's diameter for a pen of this width.
     static int diameterFor(int penWidth) { return std::max(16, 3 * penWidth); }
+    // A disc of its own size (a palm's) instead of the pen's, which may change during the
+    // drag; such an eraser goes its own way, not the window's pointer's. 0: the pen's.
+    void setDiameter(Host &host, int diameter);
 
 private:
     // Everything the eraser meets on its way from one place to the next.
@@ -74,6 +77,8 @@ private:
     // Records what the drag took and made so far as one undo step.
     void recordSoFar(Host &host);
     QRect circleRect(Host &host) const;
+    int diameter(Host &host) const;
+    int m_diameter = 0;
 
     bool m_active = false;
     // The ring as it was at the press, oldest first: where each item taken out sat.

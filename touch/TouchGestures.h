@@ -15,6 +15,8 @@ struct TouchPoint {
     int id = 0;
     QPoint pos; // logical pixels of the overlay
     State state = Stationary;
+    // The contact's larger diameter in logical pixels; 0 where the panel reports none.
+    double contact = 0;
 };
 
 struct TouchAction {

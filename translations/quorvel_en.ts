@@ -515,6 +515,26 @@ Report problems through the project&apos;s issue tracker.
         <source>打开后，用鼠标或手指书写也有笔锋：写得快笔画细，写得慢笔画粗，收笔处渐渐变尖。用有压感的手写笔时，粗细总是跟着压力变化。</source>
         <translation>When on, writing with the mouse or a finger gets a brush tip: fast strokes are thin, slow ones thick, and the end tapers to a point. A pen with pressure always follows the pressure.</translation>
     </message>
+    <message>
+        <source>打开后，触摸屏上每根手指各写一笔（最多 10 根），几位同学可以同时在板上书写；此时双指撤销、三指重做不起作用，长按仍打开菜单。再选一次关闭。</source>
+        <translation>When on, every finger on the touch screen writes its own stroke (up to 10), so several students can write on the board at once; two-finger undo and three-finger redo are off, a long press still opens the menu. Choose it again to turn it off.</translation>
+    </message>
+    <message>
+        <source>手掌</source>
+        <translation>Palm</translation>
+    </message>
+    <message>
+        <source>手掌或手侧贴在屏上（约 3 厘米以上，触摸屏报告接触大小时）像橡皮一样擦除，别的手指正在写的笔画照常。</source>
+        <translation>A palm or the side of the hand on the screen (about 3 cm or more, where the panel reports contact size) erases like the eraser; another finger&apos;s stroke goes on.</translation>
+    </message>
+    <message>
+        <source>多人书写</source>
+        <translation>Several writers</translation>
+    </message>
+    <message>
+        <source>“更多 → 多人书写”打开后，每根手指各写一笔，最多 10 根。</source>
+        <translation>With “More → Several writers” on, every finger writes its own stroke, up to 10.</translation>
+    </message>
 </context>
 <context>
     <name>Lesson</name>
@@ -927,6 +947,10 @@ Report problems through the project&apos;s issue tracker.
         <source>笔锋</source>
         <translation>Brush tip</translation>
     </message>
+    <message>
+        <source>多人书写</source>
+        <translation>Several writers</translation>
+    </message>
 </context>
 <context>
     <name>PageTurn</name>
@@ -1314,6 +1338,10 @@ If the desktop asks whether Quorvel may take a screenshot, choose “Allow”.</
     <message>
         <source>拖动此处可停靠到左侧或右侧</source>
         <translation>Drag here to dock on the left or right</translation>
+    </message>
+    <message>
+        <source>多人书写</source>
+        <translation>Several writers</translation>
     </message>
 </context>
 </TS>

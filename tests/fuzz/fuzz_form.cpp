@@ -278,6 +278,9 @@ void freshLesson(Session &s)
     form.FormMouseUp(mbLeft, 0, form.LastX, form.LastY);
     form.PenDown = false;
     newRollCall(s);
+    // Several writers off again (any stroke of theirs ends) before the pages go.
+    if (form.multiWriter())
+        form.MultiWriterClick();
     // Every page, item and step goes at once.
     form.Pressed = false;
     form.scene().reset();

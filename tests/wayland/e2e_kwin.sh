@@ -5,11 +5,12 @@
 # menu and the keyboard chooses from it; and then a finger on the touch screen: one
 # finger draws, a long press opens the menu and its lift chooses nothing, a tap then
 # chooses an item, two fingers undo, three fingers (30 ms apart) redo, the toolbar's buttons take a
-# finger. Ctrl+X ends it with status 0
+# finger; with "多人书写" two fingers write two strokes at once (a palm's large contact
+# cannot be sent through fake input: that case says why it is skipped). Ctrl+X ends it with status 0
 # and no picture file is left behind by the portal.
 # Input goes through KWin's fake-input protocol (faketouch), the screen is read through
 # KWin's screenshot interface without the pointer (kwin_shot).
-# usage: e2e_kwin.sh QUORVEL FAKETOUCH KWIN_SHOT PICTURE_WINDOW
+# usage: e2e_kwin.sh QUORVEL FAKETOUCH KWIN_SHOT PICTURE_WINDOW TOOLBAR_LAYOUT
 # Exits 77 (skipped) only when KWin cannot start on this machine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,8 +40,11 @@ if [ "${1:-}" = "--steps" ]; then
     fail "$what"
   }
   # The toolbar shows at start on a touch screen, docked on the right: the rest of the
-  # screen is compared.
-  beside_toolbar() { convert "$1" -crop 1160x800+0+0 +repage -alpha off -depth 8 rgb:- | md5sum; }
+  # screen is compared. Where it and its buttons are comes from the program's own layout
+  # (toolbar.txt: "bar X Y W H", then "NAME CX CY").
+  bar_x=$(awk '$1 == "bar" { print $2 }' "$(dirname "$bg")/toolbar.txt")
+  button() { awk -v n="$1" '$1 == n { print $2 "," $3 }' "$(dirname "$bg")/toolbar.txt"; }
+  beside_toolbar() { convert "$1" -crop "${bar_x}x800+0+0" +repage -alpha off -depth 8 rgb:- | md5sum; }
   same_as_bg() { [ "$(beside_toolbar "$out/screen.png")" = "$(beside_toolbar "$bg")" ]; }
   pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
   pixel_not() { [ "$(pixel "$1" "$2")" != "$3" ]; }
@@ -126,12 +130,32 @@ if [ "${1:-}" = "--steps" ]; then
     "up:6 up:7 up:8 frame"
   await "three fingers 30 ms apart redid" no_ink_at 400 500
   # The toolbar's buttons take a finger: undo, then redo.
-  # Undo and Redo are row 5 of the two-column toolbar centred on the 800-pixel-high
-  # screen (28 buttons: 14 rows of 48 px with 4 px gaps under a 24 px handle, top at 22).
-  input "down:10,1199,334 frame" "up:10 frame"
+  input "down:10,$(button Undo) frame" "up:10 frame"
   await "the toolbar's undo under a finger" ink_at 400 500
-  input "down:11,1251,334 frame" "up:11 frame"
+  input "down:11,$(button Redo) frame" "up:11 frame"
   await "the toolbar's redo under a finger" no_ink_at 400 500
+
+  # ---- several writers ----
+  # The toolbar's "多人书写": two fingers landing in one frame and moving together write
+  # a stroke each (without it they would make a two-finger gesture and leave no ink).
+  input "down:12,$(button MultiWriter) frame" "up:12 frame"
+  input "down:13,200,560 down:14,200,620 frame" "motion:13,300,560 motion:14,300,622 frame" \
+    "motion:13,400,562 motion:14,400,620 frame" "motion:13,500,560 motion:14,500,620 frame" "up:13 up:14 frame"
+  await "two fingers wrote at once" eval 'ink_at 350 560 && ink_at 350 620 && ink_at 450 561 && ink_at 450 620'
+  # Two strokes, two steps: one undo takes one of them.
+  input "down:15,$(button Undo) frame" "up:15 frame"
+  await "one undo took one of the two strokes" \
+    eval '{ ink_at 350 560 && no_ink_at 350 620; } || { no_ink_at 350 560 && ink_at 350 620; }'
+  # Off again with the same button: two fingers tapped together undo the other stroke.
+  input "down:16,$(button MultiWriter) frame" "up:16 frame"
+  input "down:17,600,300 frame" "sleep:40" "down:18,700,300 frame" "sleep:60" "up:17 up:18 frame"
+  await "two fingers undid once several writers were off" eval 'no_ink_at 350 560 && no_ink_at 350 620'
+  # A palm: the fake-input protocol has no contact size for a touch point.
+  if reason=$("$ft" --contact-size); then
+    fail "faketouch can send a contact size now: give this test its palm"
+  else
+    echo "SKIP (palm erase through KWin): $reason"
+  fi
 
   # Ctrl+X ends the program with status 0.
   # A hand's pace between the keys: Ctrl down, X struck, Ctrl up, each a frame of its own.
@@ -150,7 +174,7 @@ if [ "${1:-}" = "--steps" ]; then
 fi
 
 # ---- outside ----
-bin=$1 ft=$2 kshot=$3 pic=$4
+bin=$1 ft=$2 kshot=$3 pic=$4 layout=$5
 work=$(mktemp -d /tmp/quorvel-e2e-kwin.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 chmod 0755 "$work"
@@ -160,6 +184,7 @@ cp "$ft" "$work/faketouch"
 cp "$kshot" "$work/kwin_shot"
 cp "$pic" "$work/picture_window"
 cp "$0" "$work/steps.sh"
+"$layout" 1280 800 Undo Redo MultiWriter >"$work/toolbar.txt"
 convert -size 1280x800 gradient:'#3060a0-#e0c040' -fill '#20a040' -draw 'rectangle 100,100 300,250' \
   -fill '#c02020' -draw 'circle 900,500 1000,550' PNG24:"$work/bg.png"
 chmod -R a+rX "$work"

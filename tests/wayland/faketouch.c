@@ -7,7 +7,9 @@
  *   move:X,Y  press:left|right  release:left|right        the pointer
  *   key:CODE,1|0                                          a key (Linux key code) down or up
  *   sleep:MS                                              the time between a hand's steps
- * Touch steps take effect at the next frame, as a touch screen's driver sends them. */
+ * Touch steps take effect at the next frame, as a touch screen's driver sends them.
+ * usage: faketouch --contact-size   whether touch points can be given a contact size (a
+ * palm): exits 0 if so, 3 with the reason on standard output if not. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -94,6 +96,14 @@ int main(int argc, char **argv)
     if (!fake || fake_version < 3) {
         fprintf(stderr, "faketouch: the compositor offers no fake input (version 3 or later)\n");
         return 1;
+    }
+    if (argc == 2 && strcmp(argv[1], "--contact-size") == 0) {
+        /* Every version up to the newest known (4) sends a touch point as an id and a
+         * position only; the compositor gives the client's wl_touch no shape for it. */
+        printf("org_kde_kwin_fake_input version %u has no contact size for touch points: "
+               "a palm cannot be sent through it\n", fake_version);
+        wl_display_disconnect(display);
+        return 3;
     }
     org_kde_kwin_fake_input_authenticate(fake, "quorvel tests", "touch and keys for the end-to-end tests");
     wl_display_roundtrip(display);

@@ -94,6 +94,7 @@ const Item kExpected[] = {
     {1, "NextBoardPage", "下一板页", 5, 17, "]", false},
     {1, "ExportLesson", "导出课堂…", 5, 18, "Ctrl+E", false},
     {1, "BrushTip", "笔锋", 5, 19, "", false},
+    {1, "MultiWriter", "多人书写", 5, 20, "", false},
     {0, "N21", "-", 0, 0, "", false},
     {0, "N1", "退出", 2, 6, "Ctrl+X", false},
 };

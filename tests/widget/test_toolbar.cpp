@@ -97,6 +97,7 @@ const ButtonCase kButtons[] = {
     {"Width", nullptr, [](TForm1 &f) { return f.menuAction("N6")->menu()->isVisible(); }},
     {"Eraser", nullptr, [](TForm1 &f) { return f.Tool == ToolEraser; }},
     {"Highlighter", nullptr, [](TForm1 &f) { return f.Tool == ToolHighlighter; }},
+    {"MultiWriter", nullptr, [](TForm1 &f) { return f.multiWriter() && f.menuAction("MultiWriter")->isChecked(); }},
     {"Undo", [](TForm1 &f, ScriptedDialogs &) { stroke(f); }, [](TForm1 &f) { return f.Shapes->Count() == 0; }},
     {"Redo",
      [](TForm1 &f, ScriptedDialogs &) {
