@@ -85,7 +85,8 @@ JS
   unset DISPLAY
   # The shell is ready once its start is over (and with it the extension's switch).
   ready=
-  for _ in $(seq 1 600); do
+  deadline=$((SECONDS + 60))
+  while [ $SECONDS -lt $deadline ]; do
     kill -0 "$gs" 2>/dev/null || break
     if gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell --method org.gnome.Shell.Eval \
       'Main.layoutManager._startingUp === false && !Main.overview.visible' 2>/dev/null | grep -q "'true'"; then
