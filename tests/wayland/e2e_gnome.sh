@@ -170,6 +170,7 @@ if [ "${1:-}" = "--steps" ]; then
   # "Allow" is the button after the focused "Deny".
   key $KEY_TAB
   for _ in $(seq 1 100); do [ "$(focused_label)" = '"Allow"' ] && break; sleep 0.05; done
+  [ "$(focused_label)" = '"Allow"' ] || fail "Tab left the focus on $(focused_label)"
   key $KEY_ENTER
   draw_until_ink "after the late answer" pixel_is 400 400 0000FF
   echo "the first stroke showed $(( $(date +%s) - started )) s after the start (the question answered after $((portal_timeout_s + 2)) s)"
@@ -184,8 +185,9 @@ if [ "${1:-}" = "--steps" ]; then
   input "move:1270,790"
   await "the snapshot equals the desktop pixel for pixel" same_as_bg
   end_program "first start"
-  left=$(find "$TMPDIR" "$HOME" /tmp -maxdepth 3 -user "$(id -u)" -name '*.png' -newer "$bg" 2>/dev/null |
-    grep -v "^$out/" || true)
+  # In /tmp itself only: its folders are other sessions' (the test user is shared).
+  left=$({ find "$TMPDIR" "$HOME" -maxdepth 3 -name '*.png' -newer "$bg"
+    find /tmp -maxdepth 1 -user "$(id -u)" -name '*.png' -newer "$bg"; } 2>/dev/null | grep -v "^$out/" || true)
   [ -z "$left" ] || fail "the portal's picture file was left: $left"
   store Lookup screenshot screenshot | grep -q "'': \['yes'\]" || fail "GNOME did not keep the answer: $(store Lookup screenshot screenshot)"
 
