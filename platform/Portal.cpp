@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cmath>
 #include <fcntl.h>
+#include <libintl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <time.h>
@@ -39,6 +40,17 @@ const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 // and entry "screenshot", under the empty application id of programs outside a sandbox.
 const QString kStore = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
 const QString kStorePath = QStringLiteral("/org/freedesktop/impl/portal/PermissionStore");
+// GNOME Shell's own dialog for the portal's questions.
+const QString kShellPortal = QStringLiteral("org.gnome.Shell.Portal");
+const QString kAccess = QStringLiteral("org.freedesktop.impl.portal.Access");
+const QString kImplRequest = QStringLiteral("org.freedesktop.impl.portal.Request");
+
+// The portal's own words for its question, in the teacher's language as the portal
+// itself would show them.
+QString portalWords(const char *text)
+{
+    return QString::fromUtf8(dgettext("xdg-desktop-portal", text));
+}
 
 std::atomic<int> g_requests{0};
 
@@ -115,6 +127,8 @@ PortalScreenshot::PortalScreenshot(const QDBusConnection &bus, Options options, 
 
 PortalScreenshot::~PortalScreenshot()
 {
+    if (m_ownQuestion && m_questionOpen)
+        closeQuestion();
     for (const QString &path : std::as_const(m_listening))
         m_bus.disconnect(QString(), path, kRequest, QStringLiteral("Response"), this,
                          SLOT(onResponse(uint, QVariantMap, QDBusMessage)));
@@ -137,7 +151,8 @@ void PortalScreenshot::start()
     if (m_started)
         return;
     m_started = true;
-    m_first = g_requests.fetch_add(1) == 0;
+    m_number = g_requests.fetch_add(1) + 1;
+    m_first = m_number == 1;
     if (!m_bus.isConnected()) {
         finish(PortalOutcome::NoBus, m_bus.lastError().message());
         return;
@@ -147,25 +162,60 @@ void PortalScreenshot::start()
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] { finish(PortalOutcome::TimedOut); });
     m_timer->start(timeout);
-
-    // The portal may answer before its reply to the call arrives, so the signal is
-    // listened for on the path it will use before the call goes out: the sender's
-    // unique name without the colon, dots made underscores, then the token.
-    QString sender = m_bus.baseService();
-    sender.remove(0, sender.startsWith(QLatin1Char(':')) ? 1 : 0).replace(QLatin1Char('.'), QLatin1Char('_'));
-    const QString token = QStringLiteral("quorvel%1_%2").arg(QCoreApplication::applicationPid()).arg(g_requests.load());
-    m_requestPath = kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
-    listenOn(m_requestPath);
-    m_removable = PictureFileRule(m_options.folders);
+    if (desktopAsksPermission(m_options.desktop)) {
+        // GNOME's portal (xdg-desktop-portal 1.16) gives its own question 25 seconds and
+        // then drops the request, leaving the question open and its answer unheard, so
+        // a teacher who reads it first is asked again on every start. Where no answer is
+        // stored yet, the question is asked here, without that limit, through the same
+        // dialog of GNOME Shell's, and its answer is kept where the portal keeps it; the
+        // request goes out after. The store is read first, which costs one round trip
+        // to a service the shell has started long before.
+        lookUpPermission([this](PortalPermission p) {
+            m_permission = p;
+            if (isDone())
+                return;
+            if (p == PortalPermission::Unset)
+                askQuestion();
+            else
+                sendRequest();
+        });
+        return;
+    }
+    sendRequest();
     // Read alongside the request, not before it: a start never waits for the store.
     lookUpPermission([this](PortalPermission p) { permissionRead(p); });
+}
+
+QString PortalScreenshot::ownToken(const QString &suffix) const
+{
+    return QStringLiteral("quorvel%1_%2%3").arg(QCoreApplication::applicationPid()).arg(m_number).arg(suffix);
+}
+
+QString PortalScreenshot::ownRequestPath(const QString &token) const
+{
+    // The path the portal makes for a request: the sender's unique name without the
+    // colon, dots made underscores, then the token.
+    QString sender = m_bus.baseService();
+    sender.remove(0, sender.startsWith(QLatin1Char(':')) ? 1 : 0).replace(QLatin1Char('.'), QLatin1Char('_'));
+    return kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+}
+
+void PortalScreenshot::sendRequest()
+{
+    // The portal may answer before its reply to the call arrives, so the signal is
+    // listened for on the path it will use before the call goes out.
+    const QString token = ownToken(QString());
+    m_requestPath = ownRequestPath(token);
+    listenOn(m_requestPath);
+    m_removable = PictureFileRule(m_options.folders);
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kScreenshot, QStringLiteral("Screenshot"));
     QVariantMap options{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("interactive"), false},
                         {QStringLiteral("modal"), false}};
     call << QString() << options;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, int(timeout.count())), this);
+    const int timeout = std::max(1, m_timer->remainingTime());
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, timeout), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         QDBusPendingReply<QDBusObjectPath> reply = *w;
@@ -276,7 +326,7 @@ void PortalScreenshot::permissionRead(PortalPermission permission)
         return;
     // The desktop is asking the teacher now. The request waits for the answer, reading
     // the store until the answer is there; then the picture gets the shorter time.
-    m_questionOpen = true;
+    const bool announced = std::exchange(m_questionOpen, true);
     m_timer->start(m_options.timeouts.question);
     m_poll = new QTimer(this);
     m_poll->setSingleShot(true);
@@ -295,7 +345,75 @@ void PortalScreenshot::permissionRead(PortalPermission permission)
         });
     });
     m_poll->start(m_options.timeouts.poll);
+    if (!announced)
+        emit questionChanged(true);
+}
+
+void PortalScreenshot::askQuestion()
+{
+    m_questionOpen = true;
+    m_ownQuestion = true;
+    m_timer->start(m_options.timeouts.question);
+    m_questionPath = ownRequestPath(ownToken(QStringLiteral("_question")));
+    QDBusMessage call = QDBusMessage::createMethodCall(kShellPortal, kPath, kAccess, QStringLiteral("AccessDialog"));
+    // What the portal asks for programs outside a sandbox (no application id).
+    call << QVariant::fromValue(QDBusObjectPath(m_questionPath)) << QString() << QString()
+         << portalWords("Allow Applications to Take Screenshots?")
+         << portalWords("An application wants to be able to take screenshots at any time.")
+         << portalWords("This permission can be changed at any time from the privacy settings.")
+         << QVariantMap{{QStringLiteral("deny_label"), portalWords("Deny")},
+                        {QStringLiteral("grant_label"), portalWords("Allow")},
+                        {QStringLiteral("icon"), QStringLiteral("applets-screenshooter-symbolic")}};
+    auto *watcher =
+        new QDBusPendingCallWatcher(m_bus.asyncCall(call, int(m_options.timeouts.question.count())), this);
     emit questionChanged(true);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        if (isDone())
+            return;
+        const QDBusMessage reply = w->reply();
+        m_ownQuestion = false;
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            // No such dialog here (not GNOME Shell, or it shows another question): the
+            // portal asks itself, and the store tells when it has its answer.
+            sendRequest();
+            permissionRead(PortalPermission::Unset);
+            return;
+        }
+        // 0 is "Allow"; "Deny", Escape and a closed dialog count as no, as for the portal.
+        const bool allowed = reply.arguments().constFirst().toUInt() == 0;
+        m_permission = allowed ? PortalPermission::Allowed : PortalPermission::Denied;
+        m_questionOpen = false;
+        emit questionChanged(false);
+        QDBusMessage store = QDBusMessage::createMethodCall(kStore, kStorePath, kStore, QStringLiteral("SetPermission"));
+        store << QStringLiteral("screenshot") << true << QStringLiteral("screenshot") << QString()
+              << QStringList{allowed ? QStringLiteral("yes") : QStringLiteral("no")};
+        auto *written = new QDBusPendingCallWatcher(m_bus.asyncCall(store, 5000), this);
+        connect(written, &QDBusPendingCallWatcher::finished, this, [this, allowed](QDBusPendingCallWatcher *sw) {
+            sw->deleteLater();
+            if (isDone())
+                return;
+            if (!allowed) {
+                finish(PortalOutcome::NotAllowed, QStringLiteral("the desktop's question was answered no"));
+                return;
+            }
+            // The picture now comes as on any later start (a store that could not be
+            // written makes the portal ask once more; the store is read until then).
+            m_timer->start(m_options.timeouts.first);
+            sendRequest();
+            if (sw->isError())
+                permissionRead(PortalPermission::Unset);
+        });
+    });
+}
+
+void PortalScreenshot::closeQuestion()
+{
+    // The dialog stays up when the program that asked is gone; it is closed with it.
+    QDBusMessage close = QDBusMessage::createMethodCall(kShellPortal, m_questionPath, kImplRequest, QStringLiteral("Close"));
+    close.setAutoStartService(false);
+    m_bus.call(close, QDBus::NoBlock);
+    m_ownQuestion = false;
 }
 
 void PortalScreenshot::refused(const QString &detail)
@@ -386,6 +504,8 @@ void PortalScreenshot::finish(PortalOutcome outcome, const QString &detail)
         m_timer->stop();
     if (m_poll)
         m_poll->stop();
+    if (m_ownQuestion && m_questionOpen)
+        closeQuestion();
     if (std::exchange(m_questionOpen, false))
         emit questionChanged(false);
     emit finished();

@@ -128,6 +128,11 @@ private:
     void finish(PortalOutcome outcome, const QString &detail = {});
     void listenOn(const QString &path);
     void readPicture(const QString &uri);
+    void sendRequest();
+    QString ownToken(const QString &suffix) const;
+    QString ownRequestPath(const QString &token) const;
+    void askQuestion();
+    void closeQuestion();
     void lookUpPermission(std::function<void(PortalPermission)> then);
     void permissionRead(PortalPermission permission);
     void refused(const QString &detail);
@@ -148,6 +153,9 @@ private:
     QTimer *m_poll = nullptr;
     PortalPermission m_permission = PortalPermission::Unknown;
     bool m_questionOpen = false;
+    bool m_ownQuestion = false; // the question is the one this request asked itself
+    QString m_questionPath;     // where GNOME Shell's dialog for it takes a Close
+    int m_number = 0;           // which request of the run this is, from 1
 };
 
 // What the teacher reads when the portal gave no picture: what is missing and how to

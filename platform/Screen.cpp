@@ -503,6 +503,9 @@ QImage grabThroughPortal(QScreen *screen)
         std::fprintf(stderr, "quorvel: the desktop portal gave no screenshot (%s)\n",
                      qPrintable(request->detail().isEmpty() ? QStringLiteral("outcome %1").arg(int(outcome))
                                                             : request->detail()));
+        // The teacher's message goes to the log as well: it is what a log sent for help
+        // should say.
+        std::fprintf(stderr, "%s\n", grabProblem().toUtf8().constData());
         return {};
     }
     const QImage whole = request->image();

@@ -35,8 +35,9 @@ packages=(
   # page keys: the slide-show programs teachers use (Impress with its GTK 3 back-end)
   libreoffice-impress libreoffice-gtk3 evince
   # GNOME and KDE Plasma on Wayland, headless, with their portals; KDE's portal loads
-  # QML modules and dialogs its own package does not pull in; KWin's fake-input XML
-  gnome-shell xdg-desktop-portal-gnome libglib2.0-bin
+  # QML modules and dialogs its own package does not pull in; KWin's fake-input XML; the
+  # GNOME test turns on its shell extension through GSettings (dconf)
+  gnome-shell xdg-desktop-portal-gnome libglib2.0-bin dconf-gsettings-backend
   kwin-wayland xdg-desktop-portal-kde qtwayland5 qml-module-qtquick-controls2 qml-module-qtquick-layouts
   qml-module-org-kde-kirigami2 plasma-workspace plasma-wayland-protocols
 )

@@ -225,6 +225,61 @@ public slots:
         }
         return {{QString(), {answer}}};
     }
+    void SetPermission(const QString &table, bool create, const QString &id, const QString &app,
+                       const QStringList &permissions)
+    {
+        Q_UNUSED(create);
+        if (table == QLatin1String("screenshot") && id == QLatin1String("screenshot") && app.isEmpty() &&
+            !permissions.isEmpty())
+            answer = permissions.constFirst();
+    }
+};
+
+// The dialog a question of GNOME Shell's shows is closed through this object at the
+// request's path.
+class FakeQuestionRequest : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.impl.portal.Request")
+public:
+    bool closed = false;
+public slots:
+    void Close() { closed = true; }
+};
+
+// GNOME Shell's question dialog: it stays open until the test answers.
+class FakeShellQuestion : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.impl.portal.Access")
+public:
+    QDBusConnection *bus = nullptr;
+    QDBusMessage pending; // the open question's call
+    QString title, denyLabel;
+    FakeQuestionRequest request;
+    bool isOpen() const { return pending.type() == QDBusMessage::MethodCallMessage; }
+    void answer(uint response)
+    {
+        bus->send(pending.createReply(QVariantList{response, QVariantMap{}}));
+        pending = QDBusMessage();
+    }
+
+public slots:
+    uint AccessDialog(const QDBusObjectPath &handle, const QString &appId, const QString &parentWindow,
+                      const QString &questionTitle, const QString &subtitle, const QString &body,
+                      const QVariantMap &options, QVariantMap &results)
+    {
+        Q_UNUSED(appId);
+        Q_UNUSED(parentWindow);
+        Q_UNUSED(subtitle);
+        Q_UNUSED(body);
+        Q_UNUSED(results);
+        title = questionTitle;
+        denyLabel = options.value(QStringLiteral("deny_label")).toString();
+        bus->unregisterObject(handle.path());
+        bus->registerObject(handle.path(), &request, QDBusConnection::ExportAllSlots);
+        setDelayedReply(true);
+        pending = message();
+        return 0;
+    }
 };
 
 class Portal : public ::testing::Test {
@@ -250,6 +305,19 @@ protected:
         portalBus->unregisterObject(kPath);
         portalBus->unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+        if (shellBus) {
+            shellBus->unregisterService(QStringLiteral("org.gnome.Shell.Portal"));
+            QDBusConnection::disconnectFromBus(QStringLiteral("fake-shell"));
+        }
+    }
+    void startShell()
+    {
+        shellBus = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-shell")));
+        ASSERT_TRUE(shellBus->isConnected());
+        shell.bus = shellBus.get();
+        ASSERT_TRUE(shellBus->registerObject(kPath, &shell, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(shellBus->registerService(QStringLiteral("org.gnome.Shell.Portal")));
     }
     void startPortal(bool withScreenshot = true)
     {
@@ -277,6 +345,8 @@ protected:
     std::unique_ptr<QDBusConnection> portalBus;
     FakePortal fake;
     FakePermissionStore store;
+    std::unique_ptr<QDBusConnection> shellBus;
+    FakeShellQuestion shell;
     QObject bare;
 };
 
@@ -567,6 +637,73 @@ TEST_F(Portal, WhileTheDesktopAsksTheRequestWaitsForTheAnswer)
                 EXPECT_TRUE(text.contains(QStringLiteral("DeletePermission screenshot screenshot"))) << qPrintable(text);
             }
         }
+    }
+}
+
+// GNOME's portal gives its own question 25 seconds and then drops the request, the
+// question still open and its answer unheard. Where nothing is stored yet, the request
+// asks GNOME Shell's dialog itself, keeps the answer where the portal keeps it, and only
+// then asks the portal, however late the answer comes.
+TEST_F(Portal, OnGnomeTheShellAsksAndTheAnswerIsKeptBeforeThePortalIsAsked)
+{
+    struct Case {
+        const char *what;
+        uint response; // the dialog's: 0 "Allow", 1 "Deny", 2 closed
+        QString kept;
+        PortalOutcome outcome;
+    };
+    const Case cases[] = {
+        {"allowed, late", 0, QStringLiteral("yes"), PortalOutcome::Picture},
+        {"denied", 1, QStringLiteral("no"), PortalOutcome::NotAllowed},
+        {"the dialog closed", 2, QStringLiteral("no"), PortalOutcome::NotAllowed},
+    };
+    startPortal();
+    startStore();
+    startShell();
+    fake.answer = FakePortal::Picture;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        store.answer.clear();
+        const int callsBefore = fake.calls;
+        PortalOptions o = options(300ms, 300ms);
+        o.timeouts.question = 60000ms;
+        o.desktop = QStringLiteral("GNOME");
+        PortalScreenshot request(QDBusConnection::sessionBus(), o);
+        std::vector<bool> changes;
+        QObject::connect(&request, &PortalScreenshot::questionChanged, [&changes](bool open) { changes.push_back(open); });
+        request.start();
+        ASSERT_TRUE(waitFor([&] { return shell.isOpen(); })) << "the shell was not asked";
+        EXPECT_TRUE(request.questionOpen());
+        EXPECT_EQ(shell.title, QStringLiteral("Allow Applications to Take Screenshots?"));
+        EXPECT_EQ(shell.denyLabel, QStringLiteral("Deny"));
+        // Past the request's own time-out, the teacher still reading; the portal is not
+        // asked meanwhile (it would ask again, and give up after its 25 seconds).
+        waitFor([&] { return request.isDone(); }, 800);
+        EXPECT_FALSE(request.isDone()) << "gave up while the question was open";
+        EXPECT_EQ(fake.calls, callsBefore);
+        shell.answer(c.response);
+        EXPECT_EQ(request.wait(), c.outcome) << qPrintable(request.detail());
+        EXPECT_EQ(store.answer, c.kept);
+        EXPECT_EQ(fake.calls, callsBefore + (c.response == 0 ? 1 : 0));
+        EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+        EXPECT_FALSE(shell.request.closed);
+        if (c.outcome == PortalOutcome::NotAllowed) {
+            EXPECT_TRUE(portalProblemText(request.outcome(), request.detail()).contains(QStringLiteral("隐私")));
+        }
+    }
+    {
+        SCOPED_TRACE("the program ends while its question is open: the dialog goes with it");
+        store.answer.clear();
+        PortalOptions o = options(300ms, 300ms);
+        o.timeouts.question = 60000ms;
+        o.desktop = QStringLiteral("GNOME");
+        {
+            PortalScreenshot request(QDBusConnection::sessionBus(), o);
+            request.start();
+            ASSERT_TRUE(waitFor([&] { return shell.isOpen(); }));
+        }
+        EXPECT_TRUE(waitFor([&] { return shell.request.closed; }));
+        shell.answer(1);
     }
 }
 

@@ -283,7 +283,7 @@ cp "$vp" "$work/vpointer"
 cp "$keysend" "$work/keysend_check"
 cp "$slides" "$work/slides"
 cp "$0" "$work/steps.sh"
-cp "$here/sway_session.sh" "$work/sway_session.sh"
+cp "$here/sway_session.sh" "$here/session_user.sh" "$work/"
 convert -size 1280x800 gradient:'#3060a0-#e0c040' -fill '#20a040' -draw 'rectangle 100,100 300,250' \
   -fill '#c02020' -draw 'circle 900,500 1000,550' PNG24:"$work/bg.png"
 chmod -R a+rX "$work"

@@ -16,7 +16,6 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-user=quorvel-e2e
 
 if [ "${1:-}" = "--inside" ]; then
   # ---- the session, as the test user, on a private bus ----
@@ -62,14 +61,10 @@ kwin=$(command -v kwin_wayland || true)
 [ -n "$kwin" ] || { echo "kwin_session: kwin_wayland is not installed" >&2; exit 77; }
 portal=$(ls /usr/lib/*/libexec/xdg-desktop-portal-kde /usr/libexec/xdg-desktop-portal-kde 2>/dev/null || true)
 [ -n "$portal" ] || { echo "kwin_session: xdg-desktop-portal-kde is not installed" >&2; exit 77; }
-dir=$(mktemp -d /tmp/quorvel-kwin.XXXXXX)
-cleanup() { rm -rf "$dir"; }
-trap cleanup EXIT
-# A teacher's home has its Pictures folder; the KDE portal writes its picture there and
-# answers "cancelled" when it cannot.
-mkdir -p "$dir/run" "$dir/tmp" "$dir/home/Pictures" "$dir/out"
-chmod 0700 "$dir/run"
-chmod 0755 "$dir"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/session_user.sh"
+session_folder quorvel-kwin
+dir=$session_dir
 # Debian's kwin_wayland carries a file capability (to raise its own limits); where that
 # capability is outside what this process may hold, the kernel refuses to run it at all.
 # A copy without the capability runs the same compositor.
@@ -77,16 +72,6 @@ cp "$kwin" "$dir/kwin_wayland"
 chmod 0755 "$dir/kwin_wayland"
 cp "$0" "$dir/session.sh"
 chmod 0755 "$dir/session.sh"
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
-  chown -R "$user": "$dir/run" "$dir/tmp" "$dir/home" "$dir/out"
-  chown "$user": "$dir"
-  as_user=(runuser -u "$user" --)
-fi
 status=0
-"${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir/home" LANG=C.UTF-8 \
-  XDG_RUNTIME_DIR="$dir/run" TMPDIR="$dir/tmp" SESSION_DIR="$dir" SIZE="$size" \
-  KEEP_FAILURE="${KEEP_FAILURE:-}" STEPS_TRACE="${STEPS_TRACE:-}" \
-  dbus-run-session -- bash "$dir/session.sh" --inside "$@" || status=$?
+session_run SIZE="$size" dbus-run-session -- bash "$dir/session.sh" --inside "$@" || status=$?
 exit $status

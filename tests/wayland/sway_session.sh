@@ -30,7 +30,6 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-user=quorvel-e2e
 
 if [ "${1:-}" = "--private-tmp" ]; then
   # ---- in a mount namespace of its own: a new /tmp, then the command ----
@@ -101,12 +100,10 @@ fi
 
 # ---- set-up, as whoever runs the tests ----
 command -v sway >/dev/null || { echo "sway_session: sway is not installed" >&2; exit 77; }
-dir=$(mktemp -d /tmp/quorvel-sway.XXXXXX)
-cleanup() { rm -rf "$dir"; }
-trap cleanup EXIT
-mkdir -p "$dir/run" "$dir/tmp" "$dir/home" "$dir/out"
-chmod 0700 "$dir/run"
-chmod 0755 "$dir"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/session_user.sh"
+session_folder quorvel-sway
+dir=$session_dir
 {
   echo "xwayland $xwayland"
   echo "output HEADLESS-1 mode $size position 0 0 scale $scale transform $transform"
@@ -130,13 +127,6 @@ chmod 0755 "$dir"
 # The session's user may not be able to read the source folder; it gets a copy.
 cp "$0" "$dir/session.sh"
 chmod 0755 "$dir/session.sh"
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
-  chown -R "$user": "$dir/run" "$dir/tmp" "$dir/home" "$dir/out"
-  chown "$user": "$dir"
-  as_user=(runuser -u "$user" --)
-fi
 # The session's folder and every folder of /tmp the command names are kept in the
 # session's own /tmp.
 keep=("$dir")
@@ -155,9 +145,7 @@ else
   echo "sway_session: no mount namespace here; the desktop shares /tmp" >&2
 fi
 status=0
-"${private_tmp[@]}" "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir/home" LANG=C.UTF-8 \
-  XDG_RUNTIME_DIR="$dir/run" TMPDIR="$dir/tmp" SESSION_DIR="$dir" XWAYLAND="$xwayland" SCALE="$scale" \
-  OUTPUTS="$([ -n "$bg2" ] && echo 2 || echo 1)" QUORVEL_SCREENCOPY="${QUORVEL_SCREENCOPY:-}" \
-  KEEP_FAILURE="${KEEP_FAILURE:-}" STEPS_TRACE="${STEPS_TRACE:-}" \
-  dbus-run-session -- bash "$dir/session.sh" --inside "$@" || status=$?
+session_wrap=("${private_tmp[@]}")
+session_run XWAYLAND="$xwayland" SCALE="$scale" \
+  OUTPUTS="$([ -n "$bg2" ] && echo 2 || echo 1)" QUORVEL_SCREENCOPY="${QUORVEL_SCREENCOPY:-}" dbus-run-session -- bash "$dir/session.sh" --inside "$@" || status=$?
 exit $status
