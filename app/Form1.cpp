@@ -52,7 +52,7 @@ QSize deviceSize(const QSize &logical, qreal ratio)
 
 } // namespace
 
-TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_unique<Scene>(*this)), m_tools(makeTools(*this))
+TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_unique<Scene>(*this)), m_tools(makeTools(*this, *this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvel"));
@@ -463,7 +463,7 @@ void TForm1::pressWith(int toolCode, int x, int y)
     const auto tool = m_tools.find(toolCode);
     if (tool == m_tools.end())
         return;
-    if (pressTool(*tool->second, x, y))
+    if (pressTool(*tool->second, *this, x, y))
         m_gesture = tool->second.get();
 }
 

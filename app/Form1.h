@@ -9,6 +9,7 @@
 #include "capture/CaptureHost.h"
 #include "classroom/ClassroomHost.h"
 #include "scene/Host.h"
+#include "shapes/ShapeTools.h"
 #include "PageKeyLatch.h"
 
 #include <QImage>
@@ -45,7 +46,7 @@ class CoverWatch;
 class LessonOffer;
 class LessonSession;
 
-class TForm1 : public QWidget, public ClassroomHost, public CaptureHost, public GestureState {
+class TForm1 : public QWidget, public ClassroomHost, public CaptureHost, public GestureState, public ShapeToolState {
     Q_OBJECT
 public:
     struct Options {
@@ -80,6 +81,7 @@ public:
     QWidget *overlay() override { return this; }
     QImage composedScreen() const override;
     QString dataDir() const override { return ExeDir; }
+    QPoint lastPointer() const override { return QPoint(LastX, LastY); }
     bool captureStorageChecked() const override;
     void showNotice(const QString &text) override;
     QLineEdit *newTextBox(int x, int y) override;

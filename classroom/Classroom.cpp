@@ -42,7 +42,8 @@ void Stamp(ClassroomHost &form)
     canvas.Font.Name = form.FontDialog1.Name;
     canvas.Font.Color = form.FontDialog1.Color;
     canvas.Font.Size = form.FontDialog1.Size;
-    canvas.TextOut(form.LastX, form.LastY, QStringLiteral("重点"));
+    const QPoint at = form.lastPointer();
+    canvas.TextOut(at.x(), at.y(), QStringLiteral("重点"));
 }
 
 void PlayKeyPoints(ClassroomHost &form)

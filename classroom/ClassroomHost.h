@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "scene/Host.h"
 
+#include <QPoint>
 #include <QString>
 
 class ListReader;
@@ -23,4 +24,6 @@ public:
     // Where the class lists, the lesson and the roll call's files live; ends in a
     // separator.
     virtual QString dataDir() const = 0;
+    // Where the pointer was last seen on the overlay: the stamp goes there.
+    virtual QPoint lastPointer() const = 0;
 };

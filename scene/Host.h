@@ -32,18 +32,12 @@ public:
 
     RasterCanvas &canvas();
     QImage &canvasImage();
-
-    // A primary-button gesture is under way: the press opened one, its release has not
-    // come yet.
-    bool gestureOpen() const { return Pressed || PenDown; }
-    // Presses with `tool` and keeps the gesture it opened, if any: the pen's as PenDown,
-    // any other tool's as Pressed. Returns whether one opened.
-    bool pressTool(ToolHandler &tool, int x, int y);
 };
 
 // One tool's steps for the primary button: the press may open a gesture, and the moves
 // and the release of that gesture come back to the same tool, whatever was chosen
-// meanwhile.
+// meanwhile. Move, Release and Abandon come only for a gesture the press opened; the
+// host keeps whether one is open (app/GestureState.h), the tool where it is.
 class ToolHandler {
 public:
     virtual ~ToolHandler() = default;

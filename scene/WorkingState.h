@@ -1,15 +1,14 @@
 // The working state the host carries so the names read the same in the window and in
-// the tools: what the scene keeps up to date (SceneState), and what tools and window
-// share about the gesture under way and the items being made. The capture's state is
-// capture/'s (CaptureHost.h), the classroom's classroom/'s (ClassroomHost.h), the
-// chosen tool the window's (app/GestureState.h).
+// the tools: what the scene keeps up to date (SceneState), and the text tool's arming.
+// The gesture under way and the chosen tool are the window's (app/GestureState.h), the
+// shape tools' state shapes/' (ShapeTools.h), the capture's capture/'s (CaptureHost.h),
+// the classroom's classroom/'s (ClassroomHost.h).
 #pragma once
 
 #include "platform/Types.h"
 
 #include <QImage>
 
-class QLineEdit;
 class Unit;
 class UnitLink;
 
@@ -28,14 +27,8 @@ struct SceneState {
 };
 
 struct WorkingState : SceneState {
-    // The gesture under way (see Host::pressTool), which the tools and the window both
-    // follow, and where the pointer was last seen.
-    bool Pressed = false;
-    bool PenDown = false;
-    int LastX = 0, LastY = 0;
-    // The text box being typed in, the text tool armed for one more box, a closed line
-    // just finished: set by the shape tools, read by the window's commands.
-    QLineEdit *EditBox = nullptr;
+    // The text tool is armed for one more box. It stays with every host rather than
+    // with the shape tools' state: a text item brought back by the lesson (lesson/)
+    // re-arms it through the host it is decoded for, as a drawn one does.
     bool TextArmed = false;
-    bool ChainDone = false;
 };

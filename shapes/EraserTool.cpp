@@ -47,6 +47,7 @@ bool EraserTool::Press(Host &host, int x, int y)
 {
     Abandon(host);
     m_active = true;
+    m_last = QPoint(x, y);
     m_before = host.Shapes->Items();
     showCircle(host, QPoint(x, y));
     eraseAt(host, QPointF(x, y), QPointF(x, y));
@@ -60,7 +61,8 @@ void EraserTool::Move(Host &host, TShiftState, int x, int y)
         return;
     showCircle(host, QPoint(x, y));
     // A quick drag jumps between events: the eraser takes everything along the way.
-    eraseAt(host, QPointF(host.LastX, host.LastY), QPointF(x, y));
+    eraseAt(host, QPointF(m_last), QPointF(x, y));
+    m_last = QPoint(x, y);
     host.scene().Repaint([this](const QRect &box, std::vector<Unit *> &out) { itemsNear(box, out); });
 }
 
