@@ -516,6 +516,7 @@ bool Scene::newSnapshot(const QImage &snapshot)
     m_state.Background = snapshot;
     m_image = snapshot;
     m_image.setDevicePixelRatio(snapshot.devicePixelRatio());
+    ++m_pictureSerial;
     m_page = m_desktop.get();
     m_state.Shapes = m_page->ring.get();
     m_state.BoardMode = false;

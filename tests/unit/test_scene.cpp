@@ -113,6 +113,27 @@ TEST(SceneTools, TwoPointToolsLeaveOnlyTheFinishedShape)
     }
 }
 
+// The outline's saved pixels belong to the picture they were cut from: a new snapshot
+// during the drag (a page turn) must not get the old slide's pixels pasted into it
+// where the outline was.
+TEST(SceneTools, ADragOutlineNeverPutsBackPixelsOfAnOlderPicture)
+{
+    BareHost host(pattern());
+    LineTool line;
+    ASSERT_TRUE(host.pressTool(line, 20, 20));
+    line.Move(host, ssLeft, 180, 130);
+    ASSERT_TRUE(line.previewShown());
+    QImage next(pattern().size(), QImage::Format_RGB32);
+    next.fill(qRgb(200, 30, 90));
+    host.scene().newSnapshot(next);
+    line.Move(host, ssLeft, 40, 30);
+    // Inside the first outline's box, outside the second's.
+    EXPECT_EQ(host.scene().image().pixel(150, 110), next.pixel(150, 110));
+    EXPECT_EQ(host.scene().image().pixel(100, 75), next.pixel(100, 75));
+    line.Release(host, 40, 30);
+    EXPECT_EQ(host.scene().image(), host.fromScratch());
+}
+
 // A press says whether it opened a gesture, and the host keeps exactly that: the pen's
 // as PenDown, any other's as Pressed, nothing for a press that opened none (a move
 // where no item lies, a text tool not armed). Only an open gesture gets the release.
