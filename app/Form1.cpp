@@ -278,8 +278,7 @@ void TForm1::warmUpDrawing()
     m_scene->Dirty += canvas.takeDamage(); // what was drawn before still counts for the next repaint
     const TPoint penPos = canvas.PenPos();
     const QRect corner(0, 0, 24, 24);
-    const QImage saved = image.copy(QRect(corner.topLeft() * image.devicePixelRatio(),
-                                            corner.size() * image.devicePixelRatio()));
+    const QImage saved = image.copy(devicePixels(corner, image.devicePixelRatio()).intersected(image.rect()));
     const TPen pen = canvas.Pen;
     for (int width : {pen.Width, 1}) {
         canvas.Pen.Width = width;

@@ -7,6 +7,7 @@
 #include "ListReader.h"
 #include "Player.h"
 #include "ClassroomHost.h"
+#include "platform/DevicePixels.h"
 #include "scene/Scene.h"
 
 #include <QFileInfo>
@@ -65,8 +66,7 @@ constexpr int kFlashMs = 2500;
 QImage crop(const QImage &image, const TRect &r)
 {
     const qreal dpr = image.devicePixelRatio();
-    QImage out = image.copy(QRect(qRound(r.Left * dpr), qRound(r.Top * dpr), qRound(r.Width() * dpr),
-                                  qRound(r.Height() * dpr)));
+    QImage out = image.copy(scaledToDevice(QRect(r.Left, r.Top, r.Width(), r.Height()), dpr));
     out.setDevicePixelRatio(dpr);
     return out;
 }
