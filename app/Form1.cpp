@@ -148,6 +148,7 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
         });
     });
     setUpTouch(options);
+    loadUiScale();
 
     if (options.show) {
         if (WindowHints::onX11()) {

@@ -285,7 +285,8 @@ void freshLesson(Session &s)
         delete p.data();
     form.Panels.clear();
     qDeleteAll(form.findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly));
-    // The timer, the help page and the presentation aids go, and ink to shape is off.
+    // The timer, the help page and the presentation aids go, ink to shape is off and the
+    // display size the usual one.
     qDeleteAll(form.findChildren<ClassTimer *>(QString(), Qt::FindDirectChildrenOnly));
     qDeleteAll(form.findChildren<HelpPage *>(QString(), Qt::FindDirectChildrenOnly));
     qDeleteAll(form.findChildren<PointerAid *>(QString(), Qt::FindDirectChildrenOnly));
@@ -294,6 +295,8 @@ void freshLesson(Session &s)
         form.menuAction(item)->setChecked(false);
     if (static_cast<PenTool *>(form.toolFor(ToolPen))->inkToShape())
         form.InkToShapeClick();
+    if (form.UiScale != 1.0)
+        form.setUiScale(1.0);
     form.EditBox = nullptr;
     form.CurrentShape = nullptr;
     form.Tool = ToolPen;

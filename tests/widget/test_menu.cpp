@@ -93,6 +93,10 @@ const Item kExpected[] = {
     {1, "PrevBoardPage", "上一板页", 5, 16, "[", false},
     {1, "NextBoardPage", "下一板页", 5, 17, "]", false},
     {1, "ExportLesson", "导出课堂…", 5, 18, "Ctrl+E", false},
+    {1, "DisplaySize", "显示大小", 0, 0, "", true},
+    {2, "DisplaySize10", "1.0倍", 0, 0, "", false},
+    {2, "DisplaySize15", "1.5倍", 0, 0, "", false},
+    {2, "DisplaySize20", "2.0倍", 0, 0, "", false},
     {0, "N21", "-", 0, 0, "", false},
     {0, "N1", "退出", 2, 6, "Ctrl+X", false},
 };
