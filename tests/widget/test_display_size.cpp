@@ -2,6 +2,7 @@
 // usual size and at another, and that the choice is kept for the next start.
 #include "FormFixture.h"
 
+#include "app/HelpPage.h"
 #include "app/NoticeLine.h"
 #include "app/Toolbar.h"
 #include "platform/SettingsFile.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 namespace {
 
@@ -22,6 +24,7 @@ struct Sizes {
     qreal noticePoints;    // the notice line's font
     int noticeHeight;      // the notice line with a sentence on it
     int stampPoints;       // the font "标注重点" stamps in
+    qreal helpPoints;      // the help page's text, on a page opened at this size
 };
 
 class DisplaySizeTest : public FormTest {
@@ -41,7 +44,16 @@ protected:
         s.noticeHeight = form->noticeLine()->height();
         form->menuAction("N27")->trigger();
         s.stampPoints = form->canvas().Font.Size;
+        delete form->findChild<HelpPage *>();
+        form->menuAction("N25")->trigger();
+        s.helpPoints = helpPoints();
         return s;
+    }
+
+    qreal helpPoints() const
+    {
+        const auto *page = form->findChild<HelpPage *>();
+        return page ? page->findChild<QTextBrowser *>()->font().pointSizeF() : 0;
     }
 };
 
@@ -65,14 +77,17 @@ TEST_F(DisplaySizeTest, TwiceTheSizeDoublesMenuToolbarNoticeAndStamp)
     EXPECT_DOUBLE_EQ(large.noticePoints, 2 * usual.noticePoints);
     EXPECT_NEAR(large.noticeHeight, 2 * usual.noticeHeight, 2);
     EXPECT_EQ(large.stampPoints, 2 * usual.stampPoints);
+    EXPECT_GT(usual.helpPoints, 0);
+    EXPECT_DOUBLE_EQ(large.helpPoints, 2 * usual.helpPoints);
     // The toolbar still docks inside the overlay with every button on it.
     const QRect bar = form->toolbar()->geometry();
     EXPECT_TRUE(form->rect().contains(bar));
     for (QAbstractButton *b : form->toolbar()->findChildren<QAbstractButton *>())
         EXPECT_TRUE(form->toolbar()->rect().contains(b->geometry())) << b->objectName().toStdString();
 
-    // And back.
+    // And back; a help page on show follows at once.
     form->menuAction("DisplaySize10")->trigger();
+    EXPECT_DOUBLE_EQ(helpPoints(), usual.helpPoints);
     const Sizes again = measure();
     EXPECT_EQ(again.iconRow, usual.iconRow);
     EXPECT_EQ(again.button, usual.button);
