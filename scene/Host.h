@@ -18,7 +18,7 @@ class RasterCanvas;
 class Scene;
 class ToolHandler;
 
-class Host : public WorkingState {
+class Host : public SceneState {
 public:
     virtual ~Host() = default;
 

@@ -1,8 +1,8 @@
 // The working state the host carries so the names read the same in the window and in
-// the tools: what the scene keeps up to date (SceneState), and the text tool's arming.
-// The gesture under way and the chosen tool are the window's (app/GestureState.h), the
-// shape tools' state shapes/' (ShapeTools.h), the capture's capture/'s (CaptureHost.h),
-// the classroom's classroom/'s (ClassroomHost.h).
+// the tools: what the scene keeps up to date. The gesture under way and the chosen tool
+// are the window's (app/GestureState.h), the shape tools' state shapes/' (ShapeTools.h),
+// the capture's capture/'s (CaptureHost.h), the classroom's classroom/'s
+// (ClassroomHost.h).
 #pragma once
 
 #include "platform/Types.h"
@@ -26,9 +26,3 @@ struct SceneState {
     bool BoardMode = false;
 };
 
-struct WorkingState : SceneState {
-    // The text tool is armed for one more box. It stays with every host rather than
-    // with the shape tools' state: a text item brought back by the lesson (lesson/)
-    // re-arms it through the host it is decoded for, as a drawn one does.
-    bool TextArmed = false;
-};

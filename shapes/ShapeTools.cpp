@@ -267,12 +267,12 @@ Unit *EllipseTool::make() const { return new UnitCecle; }
 
 bool TextTool::Press(Host &host, int x, int y)
 {
-    if (!host.TextArmed)
+    if (!m_state.TextArmed)
         return false;
     TwoPointTool::Press(host, x, y);
     auto *text = static_cast<UnitText *>(host.CurrentShape);
     text->Box = host.newTextBox(x, y);
-    text->Armed = &host.TextArmed;
+    text->Armed = &m_state.TextArmed;
     m_state.EditBox = text->Box;
     return true;
 }
@@ -289,7 +289,7 @@ void TextTool::finish(Host &host, Unit *shape)
     // stays where it is.
     if (!host.BoardMode)
         host.scene().Repaint();
-    host.TextArmed = false;
+    m_state.TextArmed = false;
 }
 
 // ---- arrow ----

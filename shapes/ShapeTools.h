@@ -23,6 +23,9 @@ struct ShapeToolState {
     bool ChainDone = false;
     // A two-point shape tool was chosen from the menu: a double-click turns to moving.
     bool ShapeToolChosen = false;
+    // The text tool places one more box: "输入文字" arms it, a box placed disarms it, and
+    // drawing a text item arms it again (UnitText::Armed points here).
+    bool TextArmed = false;
 };
 
 // A freehand stroke at its release joins the page as an item, finished; a click without
@@ -131,8 +134,8 @@ protected:
     Unit *make() const override;
 };
 
-// Places one text box per choice of the command; the box itself is the drag outline.
-// The box placed is the one typed in (`state.EditBox`).
+// Places one text box per choice of the command (`state.TextArmed`); the box itself is
+// the drag outline. The box placed is the one typed in (`state.EditBox`).
 class TextTool : public TwoPointTool {
 public:
     explicit TextTool(ShapeToolState &state) : m_state(state) {}
