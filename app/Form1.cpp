@@ -54,7 +54,7 @@ QSize deviceSize(const QSize &logical, qreal ratio)
 
 } // namespace
 
-TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_unique<Scene>(*this)), m_tools(makeTools(*this))
+TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_unique<Scene>(*this)), m_tools(makeTools(*this, *this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvel"));
@@ -150,6 +150,7 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
         });
     });
     setUpTouch(options);
+    loadUiScale();
 
     if (options.show) {
         if (WindowHints::onX11()) {
@@ -280,8 +281,7 @@ void TForm1::warmUpDrawing()
     m_scene->Dirty += canvas.takeDamage(); // what was drawn before still counts for the next repaint
     const TPoint penPos = canvas.PenPos();
     const QRect corner(0, 0, 24, 24);
-    const QImage saved = image.copy(QRect(corner.topLeft() * image.devicePixelRatio(),
-                                            corner.size() * image.devicePixelRatio()));
+    const QImage saved = image.copy(devicePixels(corner, image.devicePixelRatio()).intersected(image.rect()));
     const TPen pen = canvas.Pen;
     for (int width : {pen.Width, 1}) {
         canvas.Pen.Width = width;
@@ -466,7 +466,7 @@ void TForm1::pressWith(int toolCode, int x, int y)
     const auto tool = m_tools.find(toolCode);
     if (tool == m_tools.end())
         return;
-    if (pressTool(*tool->second, x, y))
+    if (pressTool(*tool->second, *this, x, y))
         m_gesture = tool->second.get();
 }
 

@@ -9,6 +9,7 @@
 #include "capture/CaptureHost.h"
 #include "classroom/ClassroomHost.h"
 #include "scene/Host.h"
+#include "shapes/ShapeTools.h"
 #include "PageKeyLatch.h"
 
 #include <QImage>
@@ -49,7 +50,7 @@ class CoverWatch;
 class LessonOffer;
 class LessonSession;
 
-class TForm1 : public QWidget, public ClassroomHost, public CaptureHost, public GestureState {
+class TForm1 : public QWidget, public ClassroomHost, public CaptureHost, public GestureState, public ShapeToolState {
     Q_OBJECT
 public:
     struct Options {
@@ -84,6 +85,7 @@ public:
     QWidget *overlay() override { return this; }
     QImage composedScreen() const override;
     QString dataDir() const override { return ExeDir; }
+    QPoint lastPointer() const override { return QPoint(LastX, LastY); }
     bool captureStorageChecked() const override;
     void showNotice(const QString &text) override;
     QLineEdit *newTextBox(int x, int y) override;
@@ -179,6 +181,13 @@ public:
     void NextBoardPageClick();
     // The lesson as a PDF and a folder of pictures, where the save dialog says.
     void ExportLessonClick();
+    // "显示大小" (app/DisplaySize.cpp): the menu, the toolbar, the notice line, the help
+    // page and the classroom's text at 1, 1.5 or 2 times their usual size.
+    void DisplaySize10Click();
+    void DisplaySize15Click();
+    void DisplaySize20Click();
+    // Takes the display size at once and remembers it in the settings file.
+    void setUiScale(qreal scale);
 
     // ---- the lesson (app/Lesson.cpp) ----
     // Starts keeping the lesson in the data folder (the program does it after the first
@@ -251,6 +260,12 @@ private:
     void FormCreate();
     void FormDestroy();
     void buildMenu();
+    // The menu's font, icons and rows at a display size.
+    void scaleMenu(qreal scale);
+    // The display size on every widget it reaches, without remembering it.
+    void applyUiScale(qreal scale);
+    // The display size the settings file remembers, if it is one offered.
+    void loadUiScale();
     // Runs a menu command after ending a roll call in progress.
     void interruptRollCall();
     RollCall &ensureRollCall();

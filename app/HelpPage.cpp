@@ -3,6 +3,7 @@
 // caught by the help page's test instead of going missing from the page.
 #include "HelpPage.h"
 
+#include "DisplaySize.h"
 #include "MenuTable.h"
 #include "PageTurn.h"
 
@@ -77,6 +78,10 @@ const ItemHelp kItemHelp[] = {
     {"NextBoardPage", QT_TRANSLATE_NOOP("HelpPage", "白板或黑板的下一页。")},
     {"BrushTip", QT_TRANSLATE_NOOP("HelpPage", "打开后，用鼠标或手指书写也有笔锋：写得快笔画细，写得慢笔画粗，收笔处渐渐变尖。用有压感的手写笔时，粗细总是跟着压力变化。")},
     {"ExportLesson", QT_TRANSLATE_NOOP("HelpPage", "把这节课导出为一个 PDF（每张幻灯片一页，按第一次显示的顺序，然后是板页）和一个图片文件夹。")},
+    {"DisplaySize", QT_TRANSLATE_NOOP("HelpPage", "菜单、工具栏、提示行、这一页和随机提问、标注重点、播放的文字放大，适合投影（会记住）。")},
+    {"DisplaySize10", QT_TRANSLATE_NOOP("HelpPage", "平常的大小。")},
+    {"DisplaySize15", QT_TRANSLATE_NOOP("HelpPage", "放大到 1.5 倍。")},
+    {"DisplaySize20", QT_TRANSLATE_NOOP("HelpPage", "放大到 2 倍。")},
     {"MultiWriter", QT_TRANSLATE_NOOP("HelpPage", "打开后，触摸屏上每根手指各写一笔（最多 10 根），几位同学可以同时在板上书写；此时双指撤销、三指重做不起作用，长按仍打开菜单。再选一次关闭。")},
     {"Magnifier", QT_TRANSLATE_NOOP("HelpPage", "跟着指针的圆形放大镜，放大 2 倍；滚轮或 + 和 − 在 1.5 到 4 倍之间调整，Esc 关闭。")},
     {"N1", QT_TRANSLATE_NOOP("HelpPage", "结束程序。")},
@@ -111,15 +116,16 @@ QString helpPageHtml(const HelpFacts &facts)
                                   "<p>右键（或手指按住不动）打开命令菜单。Esc 关闭菜单、文字框和这一页。</p>");
 
     html += QCoreApplication::translate("HelpPage", "<h2>菜单</h2><table>");
-    QString parent;
+    QString path[3]; // the row's way through the menus, one caption per depth
     for (std::size_t i = 0; i < kMenuTableSize; ++i) {
         const MenuEntry &e = kMenuTable[i];
         const QString caption = menuCaption(e);
         if (caption == QLatin1String("-"))
             continue;
-        if (e.depth == 0)
-            parent = caption;
-        const QString where = e.depth == 0 ? caption : parent + QStringLiteral(" → ") + caption;
+        path[e.depth] = caption;
+        QString where = path[0];
+        for (int d = 1; d <= e.depth; ++d)
+            where += QStringLiteral(" → ") + path[d];
         html += row(where, helpForMenuItem(e.name));
     }
     html += QStringLiteral("</table>");
@@ -161,22 +167,19 @@ QString helpPageHtml(const HelpFacts &facts)
     return html;
 }
 
-HelpPage::HelpPage(QWidget *overlay, const QString &html) : QFrame(overlay), m_view(new QTextBrowser(this))
+HelpPage::HelpPage(QWidget *overlay, const QString &html, qreal scale)
+    : QFrame(overlay), m_view(new QTextBrowser(this))
 {
     setObjectName(QStringLiteral("HelpPage"));
     setFrameShape(QFrame::Box);
     setStyleSheet(QStringLiteral("HelpPage { background: white; border: 2px solid #404040; }"));
-    QFont f(QStringLiteral("黑体"));
-    f.setPointSize(18);
-    m_view->setFont(f);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setOpenLinks(false);
     m_view->setHtml(html);
     auto *close = new QPushButton(QCoreApplication::translate("HelpPage", "关闭"), this);
     close->setObjectName(QStringLiteral("HelpClose"));
-    close->setFont(f);
-    close->setMinimumHeight(48);
     close->setFocusPolicy(Qt::NoFocus);
+    setScale(scale);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_view);
@@ -189,6 +192,18 @@ HelpPage::HelpPage(QWidget *overlay, const QString &html) : QFrame(overlay), m_v
 }
 
 QString HelpPage::text() const { return m_view->toPlainText(); }
+
+void HelpPage::setScale(qreal scale)
+{
+    QFont f(QStringLiteral("黑体"));
+    f.setPointSize(18);
+    f = DisplaySize::scaled(f, scale);
+    m_view->setFont(f);
+    if (auto *close = findChild<QPushButton *>(QStringLiteral("HelpClose"))) {
+        close->setFont(f);
+        close->setMinimumHeight(qRound(48 * scale));
+    }
+}
 
 void HelpPage::keyPressEvent(QKeyEvent *event)
 {

@@ -27,8 +27,10 @@ QString helpPageHtml(const HelpFacts &facts);
 class HelpPage : public QFrame {
     Q_OBJECT
 public:
-    HelpPage(QWidget *overlay, const QString &html);
+    // `scale`: the display size, which the text and the close button grow with.
+    HelpPage(QWidget *overlay, const QString &html, qreal scale = 1.0);
     QString text() const;
+    void setScale(qreal scale);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

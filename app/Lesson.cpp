@@ -34,6 +34,7 @@ void TForm1::startLesson()
         return;
     m_lesson = std::make_unique<LessonSession>(*this, ExeDir, QDateTime::currentDateTime());
     m_lesson->setPanelHost(this);
+    m_lesson->setShapeState(this);
     connect(m_lesson.get(), &LessonSession::notice, this, [this](const QString &text) { showNotice(text); });
     connect(m_lesson.get(), &LessonSession::exported, this, [this](bool ok, int pages, const QString &error) {
         if (ok)

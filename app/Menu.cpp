@@ -1,6 +1,7 @@
 // Builds the pop-up command menu from its table and carries out the simple commands:
 // tool choice, pen width and colour, the capture-storage toggle, help and exit.
 #include "Form1.h"
+#include "DisplaySize.h"
 #include "MenuTable.h"
 #include "HelpPage.h"
 
@@ -36,13 +37,15 @@ namespace {
 
 // The menu's style: the platform style with 32-pixel item icons. Opened by touch, its
 // items are at least minItemHeight tall, enough for a finger.
+// At another display size, icons, rows and the finger's minimum grow with it.
 class MenuIconStyle : public QProxyStyle {
 public:
     explicit MenuIconStyle(int minItemHeight = 0) : m_minItemHeight(minItemHeight) {}
+    void setScale(qreal scale) { m_scale = scale; }
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
     {
         if (metric == PM_SmallIconSize)
-            return 32;
+            return qRound(32 * m_scale);
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
@@ -84,13 +87,18 @@ private:
     {
         QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
         const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
-        if (type == CT_MenuItem && item && item->menuItemType != QStyleOptionMenuItem::Separator)
-            s.setHeight(std::max(s.height(), m_minItemHeight));
+        if (type == CT_MenuItem && item && item->menuItemType != QStyleOptionMenuItem::Separator) {
+            // The platform style's margins around the text and icon grow too, so a row
+            // is as many times its usual height as the display size says.
+            const int margins = s.height() - size.height();
+            s.setHeight(std::max(size.height() + qRound(margins * m_scale), qRound(m_minItemHeight * m_scale)));
+        }
         return s;
     }
 
 private:
     int m_minItemHeight;
+    qreal m_scale = 1.0;
 };
 
 // While a text box has the focus, the window's shortcut keys belong to it: Ctrl+Z and
@@ -183,6 +191,10 @@ const MenuEntry kMenuTable[] = {
     {"ExportLesson", QT_TRANSLATE_NOOP("Menu", "导出课堂…"), 1, 5, 18, "Ctrl+E", &TForm1::ExportLessonClick},
     {"BrushTip", QT_TRANSLATE_NOOP("Menu", "笔锋"), 1, 5, 19, "", &TForm1::BrushTipClick, MenuCheckable | MenuOwnsCheck},
     {"MultiWriter", QT_TRANSLATE_NOOP("Menu", "多人书写"), 1, 5, 20, "", &TForm1::MultiWriterClick, MenuCheckable | MenuOwnsCheck},
+    {"DisplaySize", QT_TRANSLATE_NOOP("Menu", "显示大小"), 1, 0, -1, "", nullptr},
+    {"DisplaySize10", QT_TRANSLATE_NOOP("Menu", "1.0倍"), 2, 0, -1, "", &TForm1::DisplaySize10Click, MenuCheckable | MenuDisplaySize | MenuChecked},
+    {"DisplaySize15", QT_TRANSLATE_NOOP("Menu", "1.5倍"), 2, 0, -1, "", &TForm1::DisplaySize15Click, MenuCheckable | MenuDisplaySize},
+    {"DisplaySize20", QT_TRANSLATE_NOOP("Menu", "2.0倍"), 2, 0, -1, "", &TForm1::DisplaySize20Click, MenuCheckable | MenuDisplaySize},
     {"N21", "-", 0, 0, -1, "", nullptr},
     {"N1", QT_TRANSLATE_NOOP("Menu", "退出"), 0, 2, 6, "Ctrl+X", &TForm1::N1Click},
 };
@@ -196,19 +208,22 @@ void TForm1::buildMenu()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     auto *widths = new QActionGroup(this);
     widths->setExclusive(true);
+    auto *sizes = new QActionGroup(this);
+    sizes->setExclusive(true);
 
-    QMenu *submenu = nullptr;
+    // The menu each depth's rows go into: the last one opened a level up.
+    QMenu *menus[3] = {PopupMenu1, nullptr, nullptr};
     for (std::size_t i = 0; i < kMenuTableSize; ++i) {
         const MenuEntry &e = kMenuTable[i];
         const QString caption = menuCaption(e);
-        QMenu *parent = e.depth == 0 ? PopupMenu1 : submenu;
+        QMenu *parent = menus[e.depth];
         QAction *action = nullptr;
-        const bool opensSubmenu = e.depth == 0 && i + 1 < kMenuTableSize && kMenuTable[i + 1].depth == 1;
+        const bool opensSubmenu = e.depth < 2 && i + 1 < kMenuTableSize && kMenuTable[i + 1].depth == e.depth + 1;
         if (caption == QLatin1String("-")) {
             action = parent->addSeparator();
         } else if (opensSubmenu) {
-            submenu = parent->addMenu(caption);
-            action = submenu->menuAction();
+            menus[e.depth + 1] = parent->addMenu(caption);
+            action = menus[e.depth + 1]->menuAction();
         } else {
             action = parent->addAction(caption);
         }
@@ -228,6 +243,8 @@ void TForm1::buildMenu()
         }
         if (e.flags & MenuPenWidth)
             widths->addAction(action);
+        if (e.flags & MenuDisplaySize)
+            sizes->addAction(action);
         if (e.handler || e.tool) {
             const auto handler = e.handler;
             const int tool = e.tool;
@@ -273,6 +290,20 @@ void TForm1::buildMenu()
     const QString settings = settingsPath();
     if (!settings.isEmpty() && SettingsFile::value(settings, QLatin1String(kBrushTipKey)).toString() == QLatin1String("true"))
         setBrushTip(true);
+}
+
+void TForm1::scaleMenu(qreal scale)
+{
+    if (!PopupMenu1)
+        return;
+    for (const char *name : {"MenuStyle", "TouchMenuStyle"})
+        if (auto *style = PopupMenu1->findChild<QStyle *>(QLatin1String(name)))
+            static_cast<MenuIconStyle *>(style)->setScale(scale);
+    // Submenus are windows of their own, which take no font from the menu.
+    const QFont font = DisplaySize::scaled(QApplication::font(PopupMenu1), scale);
+    PopupMenu1->setFont(font);
+    for (QMenu *m : PopupMenu1->findChildren<QMenu *>())
+        m->setFont(font);
 }
 
 QAction *TForm1::menuAction(const char *componentName) const
@@ -394,7 +425,7 @@ void TForm1::N25Click()
         open->raise();
         return;
     }
-    new HelpPage(this, helpPageHtml({QDir::toNativeSeparators(ExeDir)}));
+    new HelpPage(this, helpPageHtml({QDir::toNativeSeparators(ExeDir)}), UiScale);
 }
 void TForm1::N1Click() { close(); }
 

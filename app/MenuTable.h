@@ -13,12 +13,14 @@ enum MenuFlag : unsigned {
     MenuOwnsCheck = 4,     // the handler toggles the check mark itself
     MenuKeepsRollCall = 8, // a roll call under way goes on (choosing it again is ignored)
     MenuChecked = 16,      // checked at start
+    MenuDisplaySize = 32,  // one of the exclusive display sizes
 };
 
 struct MenuEntry {
     const char *name;     // component name, also the action's object name
     const char *caption;  // "-" for a separator
-    int depth;            // 0 top level, 1 inside the submenu opened by the last depth-0 item
+    int depth;            // 0 top level, 1 inside the submenu opened by the last depth-0 item,
+                          // 2 inside the one opened by the last depth-1 item
     int imageList;        // 2 or 4, 5 for the commands the program adds; 0 for no icon
     int imageIndex;       // -1 for no icon
     const char *shortcut; // "" for none; more keys after "; " act too, the first is shown

@@ -2,6 +2,8 @@
 // centre each time it speaks.
 #include "NoticeLine.h"
 
+#include "DisplaySize.h"
+
 #include <QFont>
 
 NoticeLine::NoticeLine(QWidget *overlay) : QLabel(overlay)
@@ -13,14 +15,25 @@ NoticeLine::NoticeLine(QWidget *overlay) : QLabel(overlay)
     setAlignment(Qt::AlignCenter);
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
-    QFont f(QStringLiteral("黑体"));
-    f.setPointSize(16);
-    setFont(f);
-    setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(40, 40, 40, 220); "
-                                 "border-radius: 6px; padding: 6px 16px; }"));
+    setScale(1.0);
     hide();
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
+}
+
+void NoticeLine::setScale(qreal scale)
+{
+    m_scale = scale;
+    QFont f(QStringLiteral("黑体"));
+    f.setPointSize(16);
+    setFont(DisplaySize::scaled(f, scale));
+    setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(40, 40, 40, 220); "
+                                 "border-radius: %1px; padding: %2px %3px; }")
+                      .arg(qRound(6 * scale))
+                      .arg(qRound(6 * scale))
+                      .arg(qRound(16 * scale)));
+    if (isVisible())
+        place();
 }
 
 void NoticeLine::say(const QString &text)
@@ -40,5 +53,5 @@ void NoticeLine::place()
     adjustSize();
     const int w = std::min(width(), overlay->width());
     resize(w, height());
-    move((overlay->width() - w) / 2, 12);
+    move((overlay->width() - w) / 2, qRound(12 * m_scale));
 }

@@ -18,10 +18,13 @@ public:
     // How long a notice stays; tests shorten it.
     void setDuration(int ms) { m_durationMs = ms; }
     int duration() const { return m_durationMs; }
+    // The display size: the text and its margins grow with it.
+    void setScale(qreal scale);
 
 private:
     void place();
 
     QTimer m_timer;
+    qreal m_scale = 1.0;
     int m_durationMs = DefaultDurationMs;
 };

@@ -2,6 +2,7 @@
 // the screen's right edge.
 #include "ReturnButton.h"
 
+#include "platform/DevicePixels.h"
 #include "platform/KeySender.h"
 #include "platform/Screen.h"
 #include "platform/WindowHints.h"
@@ -59,7 +60,7 @@ void ReturnButton::hideNow()
     // beneath paints over them: the grab that follows waits for that, up to a limit.
     const qreal ratio = m_screen->devicePixelRatio();
     const QRect logical = geometry().translated(-m_screen->geometry().topLeft());
-    const QRect area(QPoint(int(logical.x() * ratio), int(logical.y() * ratio)), logical.size() * ratio);
+    const QRect area = scaledToDevice(logical, ratio);
     const QImage face = grabScreen(m_screen).copy(area);
     hide();
     syncWithDisplay();

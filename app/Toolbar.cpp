@@ -72,13 +72,25 @@ int rowsFor(int columns)
     return int((kToolbarTableSize + std::size_t(columns) - 1) / std::size_t(columns));
 }
 
-QSize toolbarSize(bool collapsed, int columns)
+// The toolbar's lengths at a display size.
+struct Lengths {
+    int button, handle, gap;
+    explicit Lengths(qreal scale)
+        : button(qRound(Toolbar::kButton * scale)), handle(qRound(Toolbar::kHandle * scale)),
+          gap(qRound(Toolbar::kGap * scale))
+    {
+    }
+    // Where the button in column `col` and row `row` sits on the toolbar.
+    QPoint at(int col, int row) const { return {gap + col * (button + gap), handle + gap + row * (button + gap)}; }
+};
+
+QSize toolbarSize(bool collapsed, int columns, qreal scale)
 {
+    const Lengths l(scale);
     if (collapsed)
-        return {Toolbar::kButton + 2 * Toolbar::kGap, Toolbar::kHandle + Toolbar::kButton + 2 * Toolbar::kGap};
+        return {l.button + 2 * l.gap, l.handle + l.button + 2 * l.gap};
     const int rows = rowsFor(columns);
-    return {columns * Toolbar::kButton + (columns + 1) * Toolbar::kGap,
-            Toolbar::kHandle + rows * Toolbar::kButton + (rows + 1) * Toolbar::kGap};
+    return {columns * l.button + (columns + 1) * l.gap, l.handle + rows * l.button + (rows + 1) * l.gap};
 }
 
 // A button of the table: no focus ever (Space and Return belong to the overlay), its
@@ -102,19 +114,21 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        // Insets are given for the usual size and grow with the button.
+        const qreal k = width() / qreal(Toolbar::kButton);
         // What is chosen now stands pressed, with a blue frame, as a down button does.
         const bool on = isChecked();
-        p.setPen(on ? QPen(QColor(0x30, 0x60, 0xC0), 3) : QPen(QColor(0x80, 0x80, 0x80), 1));
+        p.setPen(on ? QPen(QColor(0x30, 0x60, 0xC0), 3 * k) : QPen(QColor(0x80, 0x80, 0x80), 1));
         p.setBrush(isDown() || on ? QColor(0xC8, 0xD8, 0xF0) : QColor(0xF4, 0xF4, 0xF4));
-        p.drawRoundedRect(on ? r.adjusted(1, 1, -1, -1) : r, 6, 6);
+        p.drawRoundedRect(on ? r.adjusted(k, k, -k, -k) : r, 6 * k, 6 * k);
         if (penWidth > 0) {
-            drawToolbarIcon(p, r.adjusted(10, 4, -10, -16), m_entry.icon, m_entry.colour, mirrored);
+            drawToolbarIcon(p, r.adjusted(10 * k, 4 * k, -10 * k, -16 * k), m_entry.icon, m_entry.colour, mirrored);
             const qreal w = std::min(penWidth, 10);
             p.setPen(QPen(QColor(0x30, 0x30, 0x30), w, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(r.left() + 10, r.bottom() - 8), QPointF(r.right() - 10, r.bottom() - 8));
+            p.drawLine(QPointF(r.left() + 10 * k, r.bottom() - 8 * k), QPointF(r.right() - 10 * k, r.bottom() - 8 * k));
             return;
         }
-        drawToolbarIcon(p, r.adjusted(8, 8, -8, -8), m_entry.icon, m_entry.colour, mirrored);
+        drawToolbarIcon(p, r.adjusted(8 * k, 8 * k, -8 * k, -8 * k), m_entry.icon, m_entry.colour, mirrored);
     }
 
 private:
@@ -274,9 +288,19 @@ void Toolbar::setCollapsed(bool collapsed)
     dock();
 }
 
+void Toolbar::setScale(qreal scale)
+{
+    m_scale = scale;
+    const int side = Lengths(scale).button;
+    for (QAbstractButton *b : m_buttons)
+        b->setFixedSize(side, side);
+    dock();
+}
+
 void Toolbar::layoutButtons()
 {
-    const int columns = columnsFor(parentWidget() ? parentWidget()->height() : 0);
+    const Lengths l(m_scale);
+    const int columns = columnsFor(parentWidget() ? parentWidget()->height() : 0, m_scale);
     int index = 0;
     for (QAbstractButton *b : m_buttons) {
         const bool isCollapse = b->objectName() == QLatin1String("Collapse");
@@ -285,39 +309,38 @@ void Toolbar::layoutButtons()
         if (m_collapsed) {
             b->setVisible(isCollapse);
             if (isCollapse)
-                b->move(kGap, kHandle + kGap);
+                b->move(l.at(0, 0));
             continue;
         }
         b->setVisible(true);
-        b->move(kGap + (index % columns) * (kButton + kGap), kHandle + kGap + (index / columns) * (kButton + kGap));
+        b->move(l.at(index % columns, index / columns));
         ++index;
     }
 }
 
-int Toolbar::columnsFor(int height)
+int Toolbar::columnsFor(int height, qreal scale)
 {
     int columns = kMinColumns;
-    while (std::size_t(columns) < kToolbarTableSize && toolbarSize(false, columns).height() > height)
+    while (std::size_t(columns) < kToolbarTableSize && toolbarSize(false, columns, scale).height() > height)
         ++columns;
     return columns;
 }
 
-QRect Toolbar::geometryFor(Side side, const QSize &screen, bool collapsed)
+QRect Toolbar::geometryFor(Side side, const QSize &screen, bool collapsed, qreal scale)
 {
-    const QSize size = toolbarSize(collapsed, columnsFor(screen.height()));
+    const QSize size = toolbarSize(collapsed, columnsFor(screen.height(), scale), scale);
     const int x = side == Left ? 0 : screen.width() - size.width();
     return {QPoint(x, std::max(0, (screen.height() - size.height()) / 2)), size};
 }
 
-QRect Toolbar::buttonRectFor(const char *name, Side side, const QSize &screen)
+QRect Toolbar::buttonRectFor(const char *name, Side side, const QSize &screen, qreal scale)
 {
-    const QPoint origin = geometryFor(side, screen, false).topLeft();
+    const QPoint origin = geometryFor(side, screen, false, scale).topLeft();
+    const Lengths l(scale);
     for (std::size_t i = 0; i < kToolbarTableSize; ++i)
         if (std::strcmp(kToolbarTable[i].name, name) == 0) {
-            const int columns = columnsFor(screen.height());
-            const int col = int(i) % columns, row = int(i) / columns;
-            return {origin + QPoint(kGap + col * (kButton + kGap), kHandle + kGap + row * (kButton + kGap)),
-                    QSize(kButton, kButton)};
+            const int columns = columnsFor(screen.height(), scale);
+            return {origin + l.at(int(i) % columns, int(i) / columns), QSize(l.button, l.button)};
         }
     return {};
 }
@@ -328,7 +351,7 @@ void Toolbar::dock()
     if (!overlay)
         return;
     layoutButtons();
-    QRect g = geometryFor(m_side, overlay->size(), m_collapsed);
+    QRect g = geometryFor(m_side, overlay->size(), m_collapsed, m_scale);
     if (m_top >= 0)
         g.moveTop(std::clamp(m_top, 0, std::max(0, overlay->height() - g.height())));
     setGeometry(g);
@@ -345,10 +368,10 @@ void Toolbar::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x70, 0x70, 0x70));
     const int dots = m_collapsed ? 3 : 6;
-    const qreal step = 8, x0 = (width() - (dots - 1) * step) / 2.0;
+    const qreal k = m_scale, step = 8 * k, x0 = (width() - (dots - 1) * step) / 2.0;
     for (int row = 0; row < 2; ++row)
         for (int i = 0; i < dots; ++i)
-            p.drawEllipse(QPointF(x0 + i * step, kHandle / 2.0 - 3 + row * 6), 1.6, 1.6);
+            p.drawEllipse(QPointF(x0 + i * step, Lengths(k).handle / 2.0 + (row * 6 - 3) * k), 1.6 * k, 1.6 * k);
 }
 
 void Toolbar::mousePressEvent(QMouseEvent *e)

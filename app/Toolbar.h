@@ -38,8 +38,9 @@ class Toolbar : public QWidget {
     Q_OBJECT
 public:
     enum Side { Left, Right };
-    // Logical pixels: a button's side, the fewest columns, the drag handle's height, the
-    // gap between buttons and the frame around them.
+    // Logical pixels at the usual display size: a button's side, the fewest columns, the
+    // drag handle's height, the gap between buttons and the frame around them. At
+    // another display size ("显示大小") every length is that many times as long.
     static constexpr int kButton = 48;
     static constexpr int kMinColumns = 2;
     static constexpr int kHandle = 24;
@@ -66,13 +67,17 @@ public:
     void setCollapsed(bool collapsed);
     QAbstractButton *button(const char *name) const;
 
+    // The display size: buttons, handle and gaps grow with it.
+    void setScale(qreal scale);
+    qreal scale() const { return m_scale; }
+
     // Columns of the expanded toolbar on an overlay `height` logical pixels tall: two, or
     // more where two would not fit (a short screen).
-    static int columnsFor(int height);
+    static int columnsFor(int height, qreal scale = 1.0);
     // Where the toolbar sits on an overlay of `screen` logical pixels, at its start height.
-    static QRect geometryFor(Side side, const QSize &screen, bool collapsed);
+    static QRect geometryFor(Side side, const QSize &screen, bool collapsed, qreal scale = 1.0);
     // Where button `name` of the expanded toolbar sits on that overlay.
-    static QRect buttonRectFor(const char *name, Side side, const QSize &screen);
+    static QRect buttonRectFor(const char *name, Side side, const QSize &screen, qreal scale = 1.0);
 
     // The settings file: the side and whether the toolbar is shown, read forgivingly
     // (a missing or unreadable file gives nothing).
@@ -101,6 +106,7 @@ private:
     QString m_settingsPath;
     Side m_side = Right;
     bool m_collapsed = false;
+    qreal m_scale = 1.0;
     int m_top = -1; // logical y of the top edge; -1: centred
     std::vector<QAbstractButton *> m_buttons;
     // Dragging by the handle: where the press was, relative to the toolbar.

@@ -6,7 +6,7 @@
 #include "shapes/LaserTool.h"
 #include "shapes/ShapeTools.h"
 
-std::map<int, std::unique_ptr<ToolHandler>> makeTools(CaptureHost &capture)
+std::map<int, std::unique_ptr<ToolHandler>> makeTools(CaptureHost &capture, ShapeToolState &shapes)
 {
     std::map<int, std::unique_ptr<ToolHandler>> tools;
     tools[ToolPen] = std::make_unique<PenTool>();
@@ -14,8 +14,8 @@ std::map<int, std::unique_ptr<ToolHandler>> makeTools(CaptureHost &capture)
     tools[ToolLine] = std::make_unique<LineTool>();
     tools[ToolRect] = std::make_unique<RectTool>();
     tools[ToolEllipse] = std::make_unique<EllipseTool>();
-    tools[ToolText] = std::make_unique<TextTool>();
-    tools[ToolChain] = std::make_unique<ChainTool>();
+    tools[ToolText] = std::make_unique<TextTool>(shapes);
+    tools[ToolChain] = std::make_unique<ChainTool>(shapes);
     tools[ToolArrow] = std::make_unique<ArrowTool>();
     tools[ToolCapture] = std::make_unique<RegionCaptureTool>(capture);
     tools[ToolEraser] = std::make_unique<EraserTool>();

@@ -9,5 +9,8 @@
 
 class CaptureHost;
 
-// The region capture reaches the window's capture side through `capture`.
-std::map<int, std::unique_ptr<ToolHandler>> makeTools(CaptureHost &capture);
+struct ShapeToolState;
+
+// The region capture reaches the window's capture side through `capture`, the text and
+// closed-line tools the window's shape state through `shapes`.
+std::map<int, std::unique_ptr<ToolHandler>> makeTools(CaptureHost &capture, ShapeToolState &shapes);

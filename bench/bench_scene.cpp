@@ -116,9 +116,8 @@ void moveStep(benchmark::State &state, int items)
     }
     int dir = 1;
     for (auto _ : state) {
-        form->LastX = 960;
-        form->LastY = 500;
-        tool.Move(*form, ssLeft, 960 + 6 * dir, 500 + 4 * dir);
+        // Out and back: the item steps by (6, 4) one way, then the other.
+        tool.Move(*form, ssLeft, dir > 0 ? 966 : 960, dir > 0 ? 504 : 500);
         dir = -dir;
     }
     tool.Release(*form, 960, 500);

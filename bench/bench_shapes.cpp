@@ -176,9 +176,8 @@ void BM_MoveStep(benchmark::State &state)
     int dir = 1;
     const auto start = Clock::now();
     for (auto _ : state) {
-        form->LastX = 960;
-        form->LastY = 500;
-        tool.Move(*form, ssLeft, 960 + 6 * dir, 500 + 4 * dir);
+        // Out and back: the item steps by (6, 4) one way, then the other.
+        tool.Move(*form, ssLeft, dir > 0 ? 966 : 960, dir > 0 ? 504 : 500);
         dir = -dir;
     }
     record(state, "move step", Clock::now() - start);

@@ -40,10 +40,12 @@ void Stamp(ClassroomHost &form)
 {
     Canvas &canvas = form.canvas();
     canvas.Font.Charset = GB2312_CHARSET;
-    canvas.Font.Name = form.FontDialog1.Name;
-    canvas.Font.Color = form.FontDialog1.Color;
-    canvas.Font.Size = form.FontDialog1.Size;
-    canvas.TextOut(form.LastX, form.LastY, QCoreApplication::translate("Classroom", "重点"));
+    const FontChoice font = form.shownFont();
+    canvas.Font.Name = font.Name;
+    canvas.Font.Color = font.Color;
+    canvas.Font.Size = font.Size;
+    const QPoint at = form.lastPointer();
+    canvas.TextOut(at.x(), at.y(), QCoreApplication::translate("Classroom", "重点"));
 }
 
 void PlayKeyPoints(ClassroomHost &form)
@@ -51,7 +53,7 @@ void PlayKeyPoints(ClassroomHost &form)
     if (form.listReader().pending(QStringLiteral("N30")))
         return; // the same command while its file is still being read
     Canvas &canvas = form.canvas();
-    const int step = Player::BeginPage(canvas, form.FontDialog1);
+    const int step = Player::BeginPage(canvas, form.shownFont());
     const QString path = LessonFilePath(form);
     const auto play = [&form, step](const ListFile::Lines &lines) {
         Player::PlayLines(form.canvas(), lines, step, form.FontDialog1.Color, [&form] { return PagePrompt(form); });
@@ -86,7 +88,7 @@ void PlayFile(ClassroomHost &form)
             return;
         }
         Canvas &canvas = form.canvas();
-        const int step = Player::BeginPage(canvas, form.FontDialog1);
+        const int step = Player::BeginPage(canvas, form.shownFont());
         Player::PlayLines(canvas, r.lines, step, clRed, [&form] { return PagePrompt(form); });
     });
 }

@@ -7,10 +7,13 @@
 #include "ListReader.h"
 #include "Player.h"
 #include "ClassroomHost.h"
+#include "platform/Canvas.h"
+#include "platform/DevicePixels.h"
 #include "scene/Scene.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QThreadPool>
@@ -66,10 +69,32 @@ constexpr int kFlashMs = 2500;
 QImage crop(const QImage &image, const TRect &r)
 {
     const qreal dpr = image.devicePixelRatio();
-    QImage out = image.copy(QRect(qRound(r.Left * dpr), qRound(r.Top * dpr), qRound(r.Width() * dpr),
-                                  qRound(r.Height() * dpr)));
+    QImage out = image.copy(scaledToDevice(QRect(r.Left, r.Top, r.Width(), r.Height()), dpr));
     out.setDevicePixelRatio(dpr);
     return out;
+}
+
+// The called name's size in points: 40, and on a screen of 1080 rows or more as large as
+// it takes for a full-height character to stand a tenth of the screen tall, since 40
+// points are lost at the back of a room facing a projector; then times the display
+// size. Measured on the canvas's own font (its face and its point-to-pixel rule).
+int NameFontSize(RasterCanvas &canvas, int screenHeight, qreal scale)
+{
+    constexpr int kUsual = 40;
+    int size = kUsual;
+    if (screenHeight >= 1080) {
+        const int want = (screenHeight + 9) / 10;
+        const int saved = canvas.Font.Size;
+        canvas.Font.Size = std::max(kUsual, want * 72 / 96);
+        const auto ink = [&canvas] {
+            return QFontMetrics(canvas.qfont()).tightBoundingRect(QStringLiteral("国")).height();
+        };
+        for (int tries = 0; tries < 200 && ink() < want; ++tries)
+            ++canvas.Font.Size;
+        size = canvas.Font.Size;
+        canvas.Font.Size = saved;
+    }
+    return std::max(1, qRound(size * scale));
 }
 
 constexpr int kShortestMs = 30;
@@ -164,7 +189,7 @@ void RollCall::start(ClassroomHost &form)
     Canvas &canvas = form.canvas();
     canvas.Font.Charset = GB2312_CHARSET;
     canvas.Font.Name = QStringLiteral("黑体");
-    canvas.Font.Size = 40;
+    canvas.Font.Size = NameFontSize(form.canvas(), form.ScreenRect.Height(), form.UiScale);
     canvas.Font.Color = clRed;
 
     withClass(form, QStringLiteral("N28"),

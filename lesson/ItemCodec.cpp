@@ -7,6 +7,7 @@
 #include "scene/Host.h"
 #include "scene/SlideMatch.h"
 #include "shapes/InkTools.h"
+#include "shapes/ShapeTools.h"
 #include "shapes/Unit.h"
 
 #include <QDataStream>
@@ -101,7 +102,7 @@ std::uint64_t fingerprint(const Unit &item)
     return h;
 }
 
-Unit *decode(int kind, const QByteArray &data, Host *host)
+Unit *decode(int kind, const QByteArray &data, Host *host, ShapeToolState *shapes)
 {
     QDataStream in(data);
     in.setVersion(kStreamVersion);
@@ -172,7 +173,7 @@ Unit *decode(int kind, const QByteArray &data, Host *host)
         text->Box = host->newTextBox(x1, y1);
         if (text->Box)
             text->Box->setText(words);
-        text->Armed = &host->TextArmed;
+        text->Armed = shapes ? &shapes->TextArmed : nullptr;
         item = text;
         break;
     }

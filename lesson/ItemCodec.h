@@ -10,6 +10,7 @@
 class Host;
 class PicturePanel;
 class Unit;
+struct ShapeToolState;
 struct SlideSignature;
 
 namespace ItemCodec {
@@ -21,8 +22,9 @@ QByteArray encode(const Unit &item);
 std::uint64_t fingerprint(const Unit &item);
 // Null for a kind this program does not know or bytes that do not read: a lesson
 // written by a later version loses what it cannot show, not everything. A text item
-// gets its box on the host's overlay (and is null without a host).
-Unit *decode(int kind, const QByteArray &data, Host *host);
+// gets its box on the host's overlay (and is null without a host); drawn, it arms the
+// text tool of `shapes` again, as a text drawn on the overlay does.
+Unit *decode(int kind, const QByteArray &data, Host *host, ShapeToolState *shapes = nullptr);
 
 // A text item's two points and words, without making its box (any thread).
 struct TextRecord {

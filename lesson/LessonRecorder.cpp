@@ -236,7 +236,7 @@ void LessonRecorder::restore(const Lesson &lesson)
             p.parked.emplace_back(panel);
             continue;
         }
-        if (Unit *u = ItemCodec::decode(item.kind, item.data, &m_host)) {
+        if (Unit *u = ItemCodec::decode(item.kind, item.data, &m_host, m_shapes)) {
             u->SetShown(false);
             p.ring->Add(u);
         }

@@ -17,6 +17,7 @@ class Host;
 class CaptureHost;
 class Journal;
 class PicturePanel;
+struct ShapeToolState;
 
 class LessonRecorder : public QObject, public SceneObserver {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
     // Where panels brought back from a lesson live (the capture's host of the window);
     // without one, a lesson's panels are not brought back.
     void setPanelHost(CaptureHost *panels) { m_panels = panels; }
+    // The shape tools' state a brought-back text arms again when drawn (the window's).
+    void setShapeState(ShapeToolState *shapes) { m_shapes = shapes; }
     ~LessonRecorder() override;
 
     void pageChanged(const Page &page) override;
@@ -58,6 +61,7 @@ private:
 
     Host &m_host;
     CaptureHost *m_panels = nullptr;
+    ShapeToolState *m_shapes = nullptr;
     Journal &m_journal;
     std::map<std::uint64_t, KnownPage> m_pages;
     qint64 m_nextShown = 1;

@@ -15,6 +15,7 @@
 #include <QThread>
 
 void LessonSession::setPanelHost(CaptureHost *panels) { m_recorder->setPanelHost(panels); }
+void LessonSession::setShapeState(ShapeToolState *shapes) { m_recorder->setShapeState(shapes); }
 
 LessonSession::LessonSession(Host &host, const QString &dataDir, const QDateTime &now, QObject *parent)
     : QObject(parent), m_host(host), m_started(now)

@@ -13,6 +13,7 @@
 
 class Host;
 class CaptureHost;
+struct ShapeToolState;
 class Journal;
 class LessonRecorder;
 class QThread;
@@ -24,6 +25,8 @@ public:
     LessonSession(Host &host, const QString &dataDir, const QDateTime &now, QObject *parent = nullptr);
     // Where a brought-back lesson's picture panels live (the window's capture host).
     void setPanelHost(CaptureHost *panels);
+    // The shape tools' state a brought-back text arms again when drawn (the window's).
+    void setShapeState(ShapeToolState *shapes);
     ~LessonSession() override;
 
     const QString &path() const;

@@ -1,5 +1,4 @@
-// The host's conveniences that every feature uses: the scene's canvas and its pixels,
-// and opening a gesture the way every host keeps it.
+// The host's conveniences that every feature uses: the scene's canvas and its pixels.
 #include "Host.h"
 #include "Scene.h"
 
@@ -11,15 +10,4 @@ RasterCanvas &Host::canvas()
 QImage &Host::canvasImage()
 {
     return scene().image();
-}
-
-bool Host::pressTool(ToolHandler &tool, int x, int y)
-{
-    if (!tool.Press(*this, x, y))
-        return false;
-    if (tool.keepsPenDown())
-        PenDown = true;
-    else
-        Pressed = true;
-    return true;
 }

@@ -18,7 +18,7 @@ class RasterCanvas;
 class Scene;
 class ToolHandler;
 
-class Host : public WorkingState {
+class Host : public SceneState {
 public:
     virtual ~Host() = default;
 
@@ -30,20 +30,18 @@ public:
     // A new text box on the overlay at (x, y), empty and sized 0 by 0.
     virtual QLineEdit *newTextBox(int x, int y) = 0;
 
+    // How hard a stylus presses (0 to 1) at the point being handed to the tool, or below
+    // 0 for a pointer that tells no pressure (a mouse, a finger, a stylus without it).
+    double Pressure = -1;
+
     RasterCanvas &canvas();
     QImage &canvasImage();
-
-    // A primary-button gesture is under way: the press opened one, its release has not
-    // come yet.
-    bool gestureOpen() const { return Pressed || PenDown; }
-    // Presses with `tool` and keeps the gesture it opened, if any: the pen's as PenDown,
-    // any other tool's as Pressed. Returns whether one opened.
-    bool pressTool(ToolHandler &tool, int x, int y);
 };
 
 // One tool's steps for the primary button: the press may open a gesture, and the moves
 // and the release of that gesture come back to the same tool, whatever was chosen
-// meanwhile.
+// meanwhile. Move, Release and Abandon come only for a gesture the press opened; the
+// host keeps whether one is open (app/GestureState.h), the tool where it is.
 class ToolHandler {
 public:
     virtual ~ToolHandler() = default;

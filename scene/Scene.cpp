@@ -102,6 +102,7 @@ void Scene::start(const QImage &snapshot)
     m_desktop->signature = slideSignature(snapshot);
     m_state.Background = snapshot;
     m_image = snapshot;
+    ++m_pictureSerial;
     m_image.setDevicePixelRatio(snapshot.devicePixelRatio());
 }
 
@@ -405,8 +406,7 @@ void Scene::reset()
     m_state.Shapes = m_page->ring.get();
     m_state.BoardMode = false;
     m_state.CurrentShape = nullptr;
-    PreviewRect = QRect();
-    PreviewStrip = QImage();
+    ++m_pictureSerial;
     if (m_observer)
         m_observer->pagesCleared();
     invalidate();
@@ -451,8 +451,6 @@ void Scene::switchDesktop(const QString &fromKey, const QString &toKey, const QI
     start(snapshot);
     forEachItem(*m_page->ring, [](Unit *u) { u->SetShown(true); });
     Dirty = QRegion();
-    PreviewRect = QRect();
-    PreviewStrip = QImage();
     m_canvas.takeDamage();
     invalidate();
     Repaint();
@@ -480,8 +478,6 @@ void Scene::resnapshot(const QImage &snapshot, double sx, double sy)
     }
     start(snapshot);
     Dirty = QRegion();
-    PreviewRect = QRect();
-    PreviewStrip = QImage();
     m_canvas.takeDamage();
     invalidate();
     Repaint();
@@ -520,6 +516,7 @@ bool Scene::newSnapshot(const QImage &snapshot)
     m_state.Background = snapshot;
     m_image = snapshot;
     m_image.setDevicePixelRatio(snapshot.devicePixelRatio());
+    ++m_pictureSerial;
     m_page = m_desktop.get();
     m_state.Shapes = m_page->ring.get();
     m_state.BoardMode = false;

@@ -123,9 +123,9 @@ public:
     // Areas where the canvas may differ from the page with its items, besides what the
     // canvas itself recorded since the last repaint.
     QRegion Dirty;
-    // The pixels under a drag outline, put back before the outline moves on.
-    QImage PreviewStrip;
-    QRect PreviewRect;
+    // Changes whenever the canvas starts over from a new picture (a new snapshot,
+    // another screen, a fresh start): pixels a tool saved from an older one are stale.
+    std::uint64_t pictureSerial() const { return m_pictureSerial; }
 
     // ---- pages ----
     Page &page() { return *m_page; }
@@ -223,6 +223,7 @@ private:
 
     SceneState &m_state;
     std::uint64_t m_stepsRecorded = 0;
+    std::uint64_t m_pictureSerial = 0;
     QImage m_image;
     RasterCanvas m_canvas;
     std::unique_ptr<Page> m_desktop;

@@ -1,15 +1,14 @@
 // The working state the host carries so the names read the same in the window and in
-// the tools: what the scene keeps up to date (SceneState), and what tools and window
-// share about the gesture under way and the items being made. The capture's state is
-// capture/'s (CaptureHost.h), the classroom's classroom/'s (ClassroomHost.h), the
-// chosen tool the window's (app/GestureState.h).
+// the tools: what the scene keeps up to date. The gesture under way and the chosen tool
+// are the window's (app/GestureState.h), the shape tools' state shapes/' (ShapeTools.h),
+// the capture's capture/'s (CaptureHost.h), the classroom's classroom/'s
+// (ClassroomHost.h).
 #pragma once
 
 #include "platform/Types.h"
 
 #include <QImage>
 
-class QLineEdit;
 class Unit;
 class UnitLink;
 
@@ -27,18 +26,3 @@ struct SceneState {
     bool BoardMode = false;
 };
 
-struct WorkingState : SceneState {
-    // The gesture under way (see Host::pressTool), which the tools and the window both
-    // follow, and where the pointer was last seen.
-    bool Pressed = false;
-    bool PenDown = false;
-    int LastX = 0, LastY = 0;
-    // How hard a stylus presses (0 to 1) at the point being handed to the tool, or below
-    // 0 for a pointer that tells no pressure (a mouse, a finger, a stylus without it).
-    double Pressure = -1;
-    // The text box being typed in, the text tool armed for one more box, a closed line
-    // just finished: set by the shape tools, read by the window's commands.
-    QLineEdit *EditBox = nullptr;
-    bool TextArmed = false;
-    bool ChainDone = false;
-};

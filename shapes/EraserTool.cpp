@@ -51,6 +51,7 @@ bool EraserTool::Press(Host &host, int x, int y)
 {
     Abandon(host);
     m_active = true;
+    m_last = QPoint(x, y);
     m_before = host.Shapes->Items();
     showCircle(host, QPoint(x, y));
     eraseAt(host, QPointF(x, y), QPointF(x, y));
@@ -62,10 +63,11 @@ void EraserTool::Move(Host &host, TShiftState, int x, int y)
 {
     if (!m_active)
         return;
-    const QPointF from = m_diameter > 0 ? QPointF(m_pos) : QPointF(host.LastX, host.LastY);
+    const QPointF from = m_diameter > 0 ? QPointF(m_pos) : QPointF(m_last);
     showCircle(host, QPoint(x, y));
     // A quick drag jumps between events: the eraser takes everything along the way.
     eraseAt(host, from, QPointF(x, y));
+    m_last = QPoint(x, y);
     host.scene().Repaint([this](const QRect &box, std::vector<Unit *> &out) { itemsNear(box, out); });
 }
 

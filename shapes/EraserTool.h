@@ -81,6 +81,7 @@ private:
     int m_diameter = 0;
 
     bool m_active = false;
+    QPoint m_last; // where the drag's last step ended
     // The ring as it was at the press, oldest first: where each item taken out sat.
     std::vector<Unit *> m_before;
     // Items of the ring at the press that this drag took out; the drag owns them.

@@ -28,53 +28,6 @@ QRect deviceRect(const QRect &logical, const QImage &image)
     return devicePixels(logical, image.devicePixelRatio()).intersected(image.rect());
 }
 
-// Puts back the pixels the last outline covered.
-void hidePreview(Host &host)
-{
-    Scene &scene = host.scene();
-    if (scene.PreviewRect.isEmpty())
-        return;
-    QImage &image = scene.image();
-    const QRect dev = deviceRect(scene.PreviewRect, image);
-    const QImage &strip = scene.PreviewStrip;
-    if (dev.size() == strip.size() && image.depth() == strip.depth()) {
-        const int bytes = image.depth() / 8;
-        for (int y = 0; y < dev.height(); ++y)
-            std::memcpy(image.scanLine(dev.top() + y) + std::size_t(dev.left()) * bytes, strip.constScanLine(y),
-                        std::size_t(dev.width()) * bytes);
-    }
-    if (QWidget *overlay = host.overlay())
-        overlay->update(scene.PreviewRect);
-    scene.PreviewRect = QRect();
-    scene.PreviewStrip = QImage();
-}
-
-// Draws the shape as an outline that hidePreview can take away again. Boxes are
-// hollow, as the finished shape will be.
-void showPreview(Host &host, Unit *shape)
-{
-    Scene &scene = host.scene();
-    RasterCanvas &canvas = scene.canvas();
-    canvas.Brush.SetStyle(bsClear);
-    const QRect bounds = shape->Bounds();
-    if (bounds.isEmpty()) {
-        // Paints no pixels (a text shape places its box instead).
-        shape->Draw(canvas);
-        return;
-    }
-    const QRect area = bounds.intersected(QRect(0, 0, host.ScreenRect.Width(), host.ScreenRect.Height()));
-    if (area.isEmpty())
-        return;
-    // What the canvas recorded so far is still owed to the next repaint; the outline
-    // itself is not, since it is taken away before anything else is drawn.
-    scene.Dirty += canvas.takeDamage();
-    QImage &image = scene.image();
-    scene.PreviewStrip = image.copy(deviceRect(area, image));
-    scene.PreviewRect = area;
-    shape->Draw(canvas);
-    canvas.takeDamage();
-}
-
 } // namespace
 
 // ---- the freehand pen ----
@@ -139,8 +92,6 @@ float PenTool::widthAt(const Host &host, const UnitStroke &stroke, int x, int y)
 
 void PenTool::extend(Host &host, UnitStroke &stroke, int x, int y)
 {
-    if (!host.PenDown)
-        return;
     if (m_widths == Widths::Pen) {
         host.canvas().LineTo(x, y);
         stroke.AddPoint(x, y);
@@ -213,6 +164,7 @@ bool MoveTool::Press(Host &host, int x, int y)
 {
     host.CurrentShape = host.Shapes->FindAt(x, y);
     m_dx = m_dy = 0;
+    m_last = QPoint(x, y);
     return host.CurrentShape != nullptr;
 }
 
@@ -221,7 +173,8 @@ void MoveTool::Move(Host &host, TShiftState, int x, int y)
     Unit *shape = host.CurrentShape;
     if (!shape)
         return;
-    const int dx = x - host.LastX, dy = y - host.LastY;
+    const int dx = x - m_last.x(), dy = y - m_last.y();
+    m_last = QPoint(x, y);
     const QRect before = shape->Bounds();
     shape->MoveBy(dx, dy);
     m_dx += dx;
@@ -246,6 +199,61 @@ void MoveTool::Abandon(Host &host)
 }
 
 // ---- two-point shapes ----
+
+// The outline's strip belongs to the picture it was cut from: after the scene took a
+// new picture (a new snapshot, another screen, a fresh start) it is dropped, never
+// pasted over the new one.
+void TwoPointTool::hidePreview(Host &host)
+{
+    if (m_previewRect.isEmpty())
+        return;
+    Scene &scene = host.scene();
+    QImage &image = scene.image();
+    const QRect dev = deviceRect(m_previewRect, image);
+    if (m_previewPicture == scene.pictureSerial() && dev.size() == m_previewStrip.size() &&
+        image.depth() == m_previewStrip.depth()) {
+        const int bytes = image.depth() / 8;
+        for (int y = 0; y < dev.height(); ++y)
+            std::memcpy(image.scanLine(dev.top() + y) + std::size_t(dev.left()) * bytes,
+                        m_previewStrip.constScanLine(y), std::size_t(dev.width()) * bytes);
+    }
+    if (QWidget *overlay = host.overlay())
+        overlay->update(m_previewRect);
+    dropPreview();
+}
+
+// Boxes are drawn hollow, as the finished shape will be.
+void TwoPointTool::showPreview(Host &host, Unit *shape)
+{
+    Scene &scene = host.scene();
+    RasterCanvas &canvas = scene.canvas();
+    canvas.Brush.SetStyle(bsClear);
+    const QRect bounds = shape->Bounds();
+    if (bounds.isEmpty()) {
+        // Paints no pixels (a text shape places its box instead).
+        shape->Draw(canvas);
+        return;
+    }
+    const QRect area = bounds.intersected(QRect(0, 0, host.ScreenRect.Width(), host.ScreenRect.Height()));
+    if (area.isEmpty())
+        return;
+    // What the canvas recorded so far is still owed to the next repaint; the outline
+    // itself is not, since it is taken away before anything else is drawn.
+    scene.Dirty += canvas.takeDamage();
+    QImage &image = scene.image();
+    m_previewStrip = image.copy(deviceRect(area, image));
+    m_previewRect = area;
+    m_previewPicture = scene.pictureSerial();
+    shape->Draw(canvas);
+    canvas.takeDamage();
+}
+
+void TwoPointTool::dropPreview()
+{
+    m_previewRect = QRect();
+    m_previewStrip = QImage();
+}
+
 
 bool TwoPointTool::Press(Host &host, int x, int y)
 {
@@ -293,12 +301,10 @@ void TwoPointTool::finish(Host &host, Unit *shape)
 
 void TwoPointTool::Abandon(Host &host)
 {
-    host.scene().PreviewRect = QRect();
-    host.scene().PreviewStrip = QImage();
-    if (host.CurrentShape && host.Shapes && !host.Shapes->Contains(host.CurrentShape) && host.Pressed)
+    dropPreview();
+    if (host.CurrentShape && host.Shapes && !host.Shapes->Contains(host.CurrentShape))
         delete host.CurrentShape;
     host.CurrentShape = nullptr;
-    host.Pressed = false;
 }
 
 Unit *LineTool::make() const { return new UnitLine; }
@@ -309,13 +315,13 @@ Unit *EllipseTool::make() const { return new UnitCecle; }
 
 bool TextTool::Press(Host &host, int x, int y)
 {
-    if (!host.TextArmed)
+    if (!m_state.TextArmed)
         return false;
     TwoPointTool::Press(host, x, y);
     auto *text = static_cast<UnitText *>(host.CurrentShape);
     text->Box = host.newTextBox(x, y);
-    text->Armed = &host.TextArmed;
-    host.EditBox = text->Box;
+    text->Armed = &m_state.TextArmed;
+    m_state.EditBox = text->Box;
     return true;
 }
 
@@ -331,7 +337,7 @@ void TextTool::finish(Host &host, Unit *shape)
     // stays where it is.
     if (!host.BoardMode)
         host.scene().Repaint();
-    host.TextArmed = false;
+    m_state.TextArmed = false;
 }
 
 // ---- arrow ----
@@ -384,7 +390,7 @@ void ChainTool::finish(Host &host, Unit *shape)
     m_path = nullptr;
     items.push_back(shape);
     host.scene().addItems(items);
-    host.ChainDone = true;
+    m_state.ChainDone = true;
 }
 
 void ChainTool::Abandon(Host &host)

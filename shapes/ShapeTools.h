@@ -5,11 +5,29 @@
 #include "InkWidth.h"
 #include "scene/Host.h"
 
+#include <QImage>
 #include <QPoint>
+#include <QRect>
+#include <cstdint>
 #include <functional>
 
+class QLineEdit;
 class Unit;
 class UnitStroke;
+
+// What the shape tools tell the window's commands, kept by the host they serve.
+struct ShapeToolState {
+    // The text box being typed in (the text tool sets it, undo and the page keys move it
+    // on).
+    QLineEdit *EditBox = nullptr;
+    // A closed line was just finished: a double-click goes back to the pen.
+    bool ChainDone = false;
+    // A two-point shape tool was chosen from the menu: a double-click turns to moving.
+    bool ShapeToolChosen = false;
+    // The text tool places one more box: "输入文字" arms it, a box placed disarms it, and
+    // drawing a text item arms it again (UnitText::Armed points here).
+    bool TextArmed = false;
+};
 
 // A freehand stroke at its release joins the page as an item, finished; a click without
 // movement leaves no mark, and no item. Takes the stroke either way.
@@ -84,6 +102,7 @@ public:
 
 private:
     int m_dx = 0, m_dy = 0;
+    QPoint m_last; // where the drag's last step ended
 };
 
 // A shape given by the press and release points, shown as an outline during the drag.
@@ -93,11 +112,23 @@ public:
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Release(Host &host, int x, int y) override;
     void Abandon(Host &host) override;
+    // An outline of the drag is on the canvas.
+    bool previewShown() const { return !m_previewRect.isEmpty(); }
 
 protected:
     virtual Unit *make() const = 0;
     // The shape of the finished gesture goes onto the page.
     virtual void finish(Host &host, Unit *shape);
+
+private:
+    // The outline is a preview: the pixels under it are saved before it is drawn and
+    // put back before it moves, so a drag leaves nothing behind.
+    void showPreview(Host &host, Unit *shape);
+    void hidePreview(Host &host);
+    void dropPreview();
+    QImage m_previewStrip;
+    QRect m_previewRect;
+    std::uint64_t m_previewPicture = 0; // the scene's picture the strip was cut from
 };
 
 class LineTool : public TwoPointTool {
@@ -115,14 +146,19 @@ protected:
     Unit *make() const override;
 };
 
-// Places one text box per choice of the command; the box itself is the drag outline.
+// Places one text box per choice of the command (`state.TextArmed`); the box itself is
+// the drag outline. The box placed is the one typed in (`state.EditBox`).
 class TextTool : public TwoPointTool {
 public:
+    explicit TextTool(ShapeToolState &state) : m_state(state) {}
     bool Press(Host &host, int x, int y) override;
 
 protected:
     Unit *make() const override;
     void finish(Host &host, Unit *shape) override;
+
+private:
+    ShapeToolState &m_state;
 };
 
 // The arrow appears only at the release.
@@ -136,9 +172,11 @@ protected:
 };
 
 // The closed line: a freehand path while the button is held, closed by a straight
-// segment from the press to the release point. Path and segment are one step.
+// segment from the press to the release point. Path and segment are one step; a
+// finished one sets `state.ChainDone`.
 class ChainTool : public TwoPointTool {
 public:
+    explicit ChainTool(ShapeToolState &state) : m_state(state) {}
     bool Press(Host &host, int x, int y) override;
     void Move(Host &host, TShiftState shift, int x, int y) override;
     void Abandon(Host &host) override;
@@ -148,6 +186,7 @@ protected:
     void finish(Host &host, Unit *shape) override;
 
 private:
+    ShapeToolState &m_state;
     class UnitStroke *m_path = nullptr;
     QPoint m_point; // where the path's last piece ended
 };

@@ -56,8 +56,8 @@ public:
 
     QPointer<QLineEdit> Box;
     QString HiddenText;
-    // The window's TextArmed: drawing a text shape lets the next text-tool press
-    // place a box again.
+    // The shape tools' TextArmed (ShapeToolState): drawing a text shape lets the next
+    // text-tool press place a box again.
     bool *Armed = nullptr;
 
     // Where the box goes for the rectangle the two points frame, whichever way it was

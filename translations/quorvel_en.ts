@@ -167,6 +167,13 @@ Report problems through the project&apos;s issue tracker.
     </message>
 </context>
 <context>
+    <name>DisplaySize</name>
+    <message>
+        <source>显示大小没能记下，下次启动时不会保持：%1</source>
+        <translation>The display size could not be saved and will not be kept at the next start: %1</translation>
+    </message>
+</context>
+<context>
     <name>Form1</name>
     <message>
         <source>错误</source>
@@ -534,6 +541,22 @@ Report problems through the project&apos;s issue tracker.
     <message>
         <source>“更多 → 多人书写”打开后，每根手指各写一笔，最多 10 根。</source>
         <translation>With “More → Several writers” on, every finger writes its own stroke, up to 10.</translation>
+    </message>
+    <message>
+        <source>菜单、工具栏、提示行、这一页和随机提问、标注重点、播放的文字放大，适合投影（会记住）。</source>
+        <translation>Enlarges the menu, the toolbar, the notice line, this page and the text of random calls, the key point stamp and shown points, for a projector (remembered).</translation>
+    </message>
+    <message>
+        <source>平常的大小。</source>
+        <translation>The usual size.</translation>
+    </message>
+    <message>
+        <source>放大到 1.5 倍。</source>
+        <translation>One and a half times as large.</translation>
+    </message>
+    <message>
+        <source>放大到 2 倍。</source>
+        <translation>Twice as large.</translation>
     </message>
 </context>
 <context>
@@ -950,6 +973,22 @@ Report problems through the project&apos;s issue tracker.
     <message>
         <source>多人书写</source>
         <translation>Several writers</translation>
+    </message>
+    <message>
+        <source>显示大小</source>
+        <translation>Display size</translation>
+    </message>
+    <message>
+        <source>1.0倍</source>
+        <translation>1.0×</translation>
+    </message>
+    <message>
+        <source>1.5倍</source>
+        <translation>1.5×</translation>
+    </message>
+    <message>
+        <source>2.0倍</source>
+        <translation>2.0×</translation>
     </message>
 </context>
 <context>

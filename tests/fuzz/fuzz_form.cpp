@@ -288,7 +288,8 @@ void freshLesson(Session &s)
         delete p.data();
     form.Panels.clear();
     qDeleteAll(form.findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly));
-    // The timer, the help page and the presentation aids go, and ink to shape is off.
+    // The timer, the help page and the presentation aids go, ink to shape is off and the
+    // display size the usual one.
     qDeleteAll(form.findChildren<ClassTimer *>(QString(), Qt::FindDirectChildrenOnly));
     qDeleteAll(form.findChildren<HelpPage *>(QString(), Qt::FindDirectChildrenOnly));
     qDeleteAll(form.findChildren<PointerAid *>(QString(), Qt::FindDirectChildrenOnly));
@@ -300,6 +301,8 @@ void freshLesson(Session &s)
     // 笔锋 goes off without its setting being written.
     form.setBrushTip(false);
     form.Pressure = -1;
+    if (form.UiScale != 1.0)
+        form.setUiScale(1.0);
     form.EditBox = nullptr;
     form.CurrentShape = nullptr;
     form.Tool = ToolPen;

@@ -3,17 +3,19 @@
 // hosts of their own, are not used with it.
 #pragma once
 
+#include "app/GestureState.h"
 #include "platform/Canvas.h"
 #include "scene/Host.h"
 #include "scene/Scene.h"
 #include "scene/UnitLink.h"
+#include "shapes/ShapeTools.h"
 
 #include <QImage>
 #include <QPoint>
 #include <QString>
 #include <vector>
 
-class BareHost : public Host {
+class BareHost : public Host, public OpenGesture, public ShapeToolState {
 public:
     // The picture is the desktop's snapshot; the pen is blue and 3 pixels wide.
     explicit BareHost(const QImage &picture) : m_scene(*this)
@@ -28,6 +30,7 @@ public:
     QWidget *overlay() override { return nullptr; }
     void showNotice(const QString &text) override { notices.push_back(text); }
     QLineEdit *newTextBox(int, int) override { return nullptr; }
+    bool pressTool(ToolHandler &tool, int x, int y) { return OpenGesture::pressTool(tool, *this, x, y); }
 
     // A primary-button gesture through one tool, as the window hands it on.
     void gesture(ToolHandler &tool, const std::vector<QPoint> &path)

@@ -91,7 +91,7 @@ TEST(SceneTools, TwoPointToolsLeaveOnlyTheFinishedShape)
 {
     struct Case {
         const char *name;
-        std::function<ToolHandler *()> make;
+        std::function<TwoPointTool *()> make;
         int kind;
     };
     const Case cases[] = {
@@ -103,14 +103,35 @@ TEST(SceneTools, TwoPointToolsLeaveOnlyTheFinishedShape)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         BareHost host(pattern());
-        std::unique_ptr<ToolHandler> tool(c.make());
+        std::unique_ptr<TwoPointTool> tool(c.make());
         host.gesture(*tool, {{30, 30}, {190, 140}, {10, 100}, {120, 90}});
         ASSERT_EQ(host.Shapes->Count(), 1);
         EXPECT_EQ(host.Shapes->Newest()->Kind, c.kind);
         EXPECT_EQ(host.CurrentShape, host.Shapes->Newest());
-        EXPECT_TRUE(host.scene().PreviewRect.isEmpty());
+        EXPECT_FALSE(tool->previewShown());
         EXPECT_EQ(host.scene().image(), host.fromScratch());
     }
+}
+
+// The outline's saved pixels belong to the picture they were cut from: a new snapshot
+// during the drag (a page turn) must not get the old slide's pixels pasted into it
+// where the outline was.
+TEST(SceneTools, ADragOutlineNeverPutsBackPixelsOfAnOlderPicture)
+{
+    BareHost host(pattern());
+    LineTool line;
+    ASSERT_TRUE(host.pressTool(line, 20, 20));
+    line.Move(host, ssLeft, 180, 130);
+    ASSERT_TRUE(line.previewShown());
+    QImage next(pattern().size(), QImage::Format_RGB32);
+    next.fill(qRgb(200, 30, 90));
+    host.scene().newSnapshot(next);
+    line.Move(host, ssLeft, 40, 30);
+    // Inside the first outline's box, outside the second's.
+    EXPECT_EQ(host.scene().image().pixel(150, 110), next.pixel(150, 110));
+    EXPECT_EQ(host.scene().image().pixel(100, 75), next.pixel(100, 75));
+    line.Release(host, 40, 30);
+    EXPECT_EQ(host.scene().image(), host.fromScratch());
 }
 
 // A press says whether it opened a gesture, and the host keeps exactly that: the pen's
@@ -120,22 +141,22 @@ TEST(SceneTools, APressOpensAGestureOnlyWhenItSaysSo)
 {
     const struct {
         const char *name;
-        std::function<ToolHandler *()> make;
+        std::function<ToolHandler *(BareHost &)> make;
         bool opens, penDown;
     } cases[] = {
-        {"pen", [] { return new PenTool; }, true, true},
-        {"highlighter", [] { return new HighlighterTool; }, true, false},
-        {"line", [] { return new LineTool; }, true, false},
-        {"closed line", [] { return new ChainTool; }, true, false},
-        {"eraser", [] { return new EraserTool; }, true, false},
-        {"laser", [] { return new LaserTool; }, true, false},
-        {"move over nothing", [] { return new MoveTool; }, false, false},
-        {"text, not armed", [] { return new TextTool; }, false, false},
+        {"pen", [](BareHost &) { return new PenTool; }, true, true},
+        {"highlighter", [](BareHost &) { return new HighlighterTool; }, true, false},
+        {"line", [](BareHost &) { return new LineTool; }, true, false},
+        {"closed line", [](BareHost &h) { return new ChainTool(h); }, true, false},
+        {"eraser", [](BareHost &) { return new EraserTool; }, true, false},
+        {"laser", [](BareHost &) { return new LaserTool; }, true, false},
+        {"move over nothing", [](BareHost &) { return new MoveTool; }, false, false},
+        {"text, not armed", [](BareHost &h) { return new TextTool(h); }, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         BareHost host(pattern());
-        std::unique_ptr<ToolHandler> tool(c.make());
+        std::unique_ptr<ToolHandler> tool(c.make(host));
         EXPECT_EQ(host.pressTool(*tool, 50, 60), c.opens);
         EXPECT_EQ(host.gestureOpen(), c.opens);
         EXPECT_EQ(host.PenDown, c.opens && c.penDown);
@@ -151,7 +172,7 @@ TEST(SceneTools, APressOpensAGestureOnlyWhenItSaysSo)
 TEST(SceneTools, AClosedLineIsItsPathAndItsSegmentInOneStep)
 {
     BareHost host(pattern());
-    ChainTool chain;
+    ChainTool chain(host);
     host.gesture(chain, {{20, 20}, {80, 20}, {80, 90}});
     const std::vector<Unit *> made = items(*host.Shapes);
     ASSERT_EQ(made.size(), 2u);

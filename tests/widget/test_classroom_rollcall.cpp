@@ -145,6 +145,43 @@ TEST_F(RollCallTest, SetsTheRollCallFontFirst)
     EXPECT_EQ(f.Charset, GB2312_CHARSET);
 }
 
+// On a screen of 1080 rows and more the called name stands at least a tenth of the
+// screen tall, so the back of the room can read it; "显示大小" makes it larger still.
+TEST_F(RollCallTest, TheNameIsATenthOfATallScreen)
+{
+    writeList("学号,姓名\n1,张国强\n");
+    const auto inkHeight = [this](const QImage &before) {
+        const QImage &after = form->canvasImage();
+        int top = -1, bottom = -1;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (after.pixel(x, y) != before.pixel(x, y)) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                    break;
+                }
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+    int usual = 0;
+    for (const char *size : {"DisplaySize10", "DisplaySize20"}) {
+        SCOPED_TRACE(size);
+        fresh();
+        form->ScreenRect = {0, 0, 1920, 1080};
+        form->menuAction(size)->trigger();
+        form->canvas().Brush.SetStyle(bsClear); // only the letters change the canvas
+        const QImage before = form->canvasImage().copy();
+        ASSERT_EQ(callOnce(), 1u);
+        const int ink = inkHeight(before);
+        if (!usual) {
+            usual = ink;
+            EXPECT_GE(ink, 1080 / 10);
+        } else {
+            EXPECT_NEAR(ink, 2 * usual, usual / 20);
+        }
+    }
+}
+
 TEST_F(RollCallTest, NothingIsShownWithoutACallableLine)
 {
     const QByteArray lists[] = {"学号,姓名", "学号,姓名\r\n\r\n  \t\r\n", "", "\xEF\xBB\xBF"};

@@ -157,6 +157,12 @@ TEST_F(KeptLessonTest, StrokesTextAndPanelsComeBackInTheNextWindow)
     EXPECT_EQ(panel->picture().convertToFormat(QImage::Format_RGB32), panelPicture.convertToFormat(QImage::Format_RGB32));
     // What came back is kept in the new lesson too.
     EXPECT_TRUE(QTest::qWaitFor([&] { return itemsKept() == 3; }, 5000));
+    // A text that came back arms the text tool again when it is drawn, as one drawn in
+    // this window does.
+    form->TextArmed = false;
+    form->scene().invalidate();
+    form->Repaint();
+    EXPECT_TRUE(form->TextArmed);
 }
 
 // A panel stays on the screen when the step that showed it is forgotten (past the undo

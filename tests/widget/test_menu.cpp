@@ -95,6 +95,10 @@ const Item kExpected[] = {
     {1, "ExportLesson", "导出课堂…", 5, 18, "Ctrl+E", false},
     {1, "BrushTip", "笔锋", 5, 19, "", false},
     {1, "MultiWriter", "多人书写", 5, 20, "", false},
+    {1, "DisplaySize", "显示大小", 0, 0, "", true},
+    {2, "DisplaySize10", "1.0倍", 0, 0, "", false},
+    {2, "DisplaySize15", "1.5倍", 0, 0, "", false},
+    {2, "DisplaySize20", "2.0倍", 0, 0, "", false},
     {0, "N21", "-", 0, 0, "", false},
     {0, "N1", "退出", 2, 6, "Ctrl+X", false},
 };
