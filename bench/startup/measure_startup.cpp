@@ -168,8 +168,11 @@ void drawStrokes(Display *dpy, int damageBase, Window target)
         while (XPending(dpy)) {
             XEvent ev;
             XNextEvent(dpy, &ev);
+            // The root's damage covers drawing into any window: after a hand-over the
+            // strokes land in another window of the program's.
             if (ev.type == damageBase + XDamageNotify &&
-                reinterpret_cast<const XDamageNotifyEvent *>(&ev)->drawable == target)
+                (reinterpret_cast<const XDamageNotifyEvent *>(&ev)->drawable == target ||
+                 reinterpret_cast<const XDamageNotifyEvent *>(&ev)->drawable == DefaultRootWindow(dpy)))
                 lastDamage = nowMs();
         }
         pollfd p{fd, POLLIN, 0};
@@ -210,6 +213,7 @@ bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, doub
     std::map<Window, Tracked> windows;
     Window target = 0;
     bool waitExpose = false; // the map exposure of the target is still to come
+    bool mapMissed = false;  // the target was mapped before it could be watched
     bool painted = false;
     const int fd = ConnectionNumber(dpy);
     while (!painted) {
@@ -239,6 +243,7 @@ bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, doub
                     continue;
                 target = w;
                 waitExpose = ev.xmap.serial >= it->second.selectSerial;
+                mapMissed = !waitExpose;
                 if (g_verbose)
                     std::fprintf(stderr, "  %8.2f ms map 0x%lx (expose %s)\n", t, w,
                                  waitExpose ? "expected" : "missed: selected after the map");
@@ -248,6 +253,18 @@ bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, doub
                                  ev.xexpose.width, ev.xexpose.height, ev.xexpose.count);
                 if (ev.xexpose.count == 0)
                     waitExpose = false;
+            } else if (ev.type == damageBase + XDamageNotify &&
+                       reinterpret_cast<const XDamageNotifyEvent *>(&ev)->drawable == root) {
+                const auto *d = reinterpret_cast<const XDamageNotifyEvent *>(&ev);
+                const bool counts = mapMissed;
+                if (g_verbose)
+                    std::fprintf(stderr, "  %8.2f ms root damage %d,%d %dx%d%s\n", t, d->area.x, d->area.y,
+                                 d->area.width, d->area.height, counts ? "  <- first paint (map missed)" : "");
+                if (counts) {
+                    firstPaintMs = t;
+                    peakMb = readStatusKb(pid, "VmHWM") / 1024.0;
+                    painted = true;
+                }
             } else if (ev.type == damageBase + XDamageNotify) {
                 const auto *d = reinterpret_cast<const XDamageNotifyEvent *>(&ev);
                 const auto it = windows.find(d->drawable);
@@ -397,6 +414,7 @@ int main(int argc, char **argv)
     if (desktop)
         paintDesktop(dpy);
     XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    XDamageCreate(dpy, DefaultRootWindow(dpy), XDamageReportRawRectangles);
     XSync(dpy, False);
 
     int failures = 0;
