@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -540,6 +541,11 @@ void startScreenGrab(bool firstPicture)
     // The thread outlives the grab while it serves the plain first window; it ends by
     // itself once that is handed over.
     grabThread().thread = std::thread(grabOnOwnConnection, std::move(result), firstPicture);
+    // With two cores or fewer the toolkit's start would take one of them from the grab
+    // and the server, whose picture is what the teacher waits for; it waits instead.
+    cpu_set_t cores;
+    if (firstPicture && sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) <= 2)
+        pendingGrab().wait();
 #endif
 }
 
