@@ -59,7 +59,8 @@ if [ -x build-bench/bench/bare_wayland_overlay ] && command -v sway >/dev/null; 
   cp build-bench/quorvel build-bench/bench/bare_wayland_overlay bench/startup/measure_wayland.sh "$wl"/
   mkdir -m 0777 "$wl/data"
   status=0
-  bash tests/wayland/sway_session.sh bash "$wl/measure_wayland.sh" "$runs" \
+  # One Wayland test session at a time on the machine (they share a user and a portal).
+  flock /tmp/quorvel-wayland.lock bash tests/wayland/sway_session.sh bash "$wl/measure_wayland.sh" "$runs" \
     "quorvel=$wl/quorvel --data-dir $wl/data|Quorvel" "bare=$wl/bare_wayland_overlay|bare overlay" \
     >"$out/startup-wayland.txt" 2>/dev/null || status=$?
   rm -rf "$wl"
