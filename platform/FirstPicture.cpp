@@ -156,8 +156,8 @@ Qt::MouseButtons keep(const XEvent &ev, Qt::MouseButtons held)
         s.steps.push_back(step);
         handedOver = s.handedOver;
     }
-    if (handedOver)
-        QMetaObject::invokeMethod(QCoreApplication::instance(), deliverSteps, Qt::QueuedConnection);
+    if (QCoreApplication *app = QCoreApplication::instance(); handedOver && app)
+        QMetaObject::invokeMethod(app, deliverSteps, Qt::QueuedConnection);
     return step.buttons;
 }
 #endif

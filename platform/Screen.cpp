@@ -536,6 +536,11 @@ void startScreenGrab(bool firstPicture)
     // about the same time; Xlib must lock its shared state for that. Recent Xlib does so
     // by itself, older ones only when asked before any other Xlib call.
     XInitThreads();
+    // In a Wayland session the X server is XWayland, whose root shows nothing of the
+    // desktop (not every one says so through its extension): no plain window there,
+    // it would put that empty root over the desktop the portal is about to read.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        firstPicture = false;
     std::promise<QImage> result;
     pendingGrab() = result.get_future();
     // The thread outlives the grab while it serves the plain first window; it ends by
