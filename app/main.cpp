@@ -4,6 +4,7 @@
 #include "Form1.h"
 #include "platform/Application.h"
 #include "platform/DisplayLoss.h"
+#include "platform/FirstPicture.h"
 #include "platform/Screen.h"
 #include "platform/Screens.h"
 #include "platform/SettingsFile.h"
@@ -86,9 +87,11 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &terminating, nullptr);
     endOnDisplayLoss();
     // On X the grab starts first, so it overlaps with the display check and the start
-    // of the application; without a display it simply finds none. On Wayland the portal
-    // request goes out as soon as the application object can send it.
-    startScreenGrab();
+    // of the application; without a display it simply finds none. Its picture is put on
+    // the screen at once in a plain window, until the overlay's window takes over; a
+    // start that only lists the screens, or that shows another screen, shows none. On
+    // Wayland the portal request goes out as soon as the application object can send it.
+    startScreenGrab(!listScreens && screenName.isEmpty());
     QString why;
     if (!displayAvailable(why)) {
         std::fprintf(stderr, "quorvel: %s\n", qPrintable(why));
@@ -159,7 +162,16 @@ int main(int argc, char **argv)
             QObject::connect(&instance, &SingleInstance::startedAgain, &form,
                              [&form](const QStringList &args) { form.comeBack(screenNamedIn(args)); });
             endStartupGuard();
-            pthread_sigmask(SIG_UNBLOCK, &terminating, nullptr);
+            // The plain first window holds the snapshot's shared memory in the server
+            // until the overlay's first frame is on the screen and takes over from it;
+            // termination waits for that too.
+            if (firstPictureShown())
+                afterFirstPaint(&form, [&form, &terminating] {
+                    handOverFirstPicture(form.windowHandle());
+                    pthread_sigmask(SIG_UNBLOCK, &terminating, nullptr);
+                });
+            else
+                pthread_sigmask(SIG_UNBLOCK, &terminating, nullptr);
             return app.exec();
         } catch (const DisplayLost &) {
             displayLost();

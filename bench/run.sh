@@ -2,8 +2,9 @@
 # Builds the benchmarks (Release, in build-bench/) and prints one table of ratios, each
 # measured side by side in the same run:
 #   - launch to first paint, peak memory at first paint and after three pen strokes of
-#     build-bench/quorvel against a bare Qt overlay, on private Xvfb servers at
-#     1920x1080 and 3840x2160;
+#     build-bench/quorvel against a bare Qt overlay and against the floor (a C program
+#     that grabs with one XShmGetImage and puts the picture into a window), on private
+#     Xvfb servers at 1920x1080 and 3840x2160, on every core and on two (taskset);
 #   - a page turn over the test slide show at 1920x1080 (key to the new snapshot on the
 #     screen) against the bare overlay's start-up there plus the 100 ms settle wait;
 #   - every Google Benchmark program's RATIO lines (bench/bench_*.cpp); bench_scene
@@ -30,16 +31,25 @@ echo "bench: building (Release, build-bench/)" >&2
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$jobs" >/dev/null
 
+# Two cores for the pinned runs: the first two this script may use. The server, the
+# measuring tool and the program all share them, as on a small classroom machine.
+two=$(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' | sed 's/-/ /' |
+  while read -r a b; do seq "$a" "${b:-$a}"; done | head -n2 | paste -sd,)
 for size in 1920x1080 3840x2160; do
-  echo "bench: start-up at $size ($runs runs each)" >&2
-  bash scripts/xvfb.sh "$size" build-bench/bench/measure_startup --desktop --runs "$runs" \
-    "quorvel=build-bench/quorvel" "bare=build-bench/bench/bare_overlay" >"$out/startup-$size.txt"
-  cat "$out/startup-$size.txt" >&2
+  for cores in all 2; do
+    echo "bench: start-up at $size on $cores cores ($runs runs each)" >&2
+    pin=()
+    [ "$cores" = all ] || pin=(taskset -c "$two")
+    "${pin[@]}" bash scripts/xvfb.sh "$size" build-bench/bench/measure_startup --desktop --runs "$runs" \
+      --label "$cores cores" "quorvel=build-bench/quorvel" "floor=build-bench/bench/floor_overlay" \
+      "bare=build-bench/bench/bare_overlay" >"$out/startup-$size-$cores.txt"
+    cat "$out/startup-$size-$cores.txt" >&2
+  done
 done
 
 # A page turn over the test slide show, against the bare overlay's start-up measured
 # above at the same size plus the overlay's settle wait.
-bare_ms=$(awk '$1 == "STARTUP" && $2 == "bare" { print $5 }' "$out/startup-1920x1080.txt")
+bare_ms=$(awk '$1 == "STARTUP" && $2 == "bare" { print $5 }' "$out/startup-1920x1080-all.txt")
 echo "bench: page turn at 1920x1080 ($runs runs)" >&2
 bash scripts/xvfb.sh 1920x1080 build-bench/bench/measure_pageturn --runs "$runs" --bare-ms "${bare_ms:-0}" \
   build-bench/quorvel build-bench/bench/slideshow_fixture >"$out/pageturn.txt" || true
@@ -53,6 +63,7 @@ if [ -x build-bench/bench/bare_wayland_overlay ] && command -v sway >/dev/null; 
   cp build-bench/quorvel build-bench/bench/bare_wayland_overlay bench/startup/measure_wayland.sh "$wl"/
   mkdir -m 0777 "$wl/data"
   status=0
+  # One Wayland test session at a time on the machine (they share a user and a portal).
   flock /tmp/quorvel-wayland.lock bash tests/wayland/sway_session.sh bash "$wl/measure_wayland.sh" "$runs" \
     "quorvel=$wl/quorvel --data-dir $wl/data|Quorvel" "bare=$wl/bare_wayland_overlay --screencopy|bare overlay" \
     "quorvel-portal=env QUORVEL_SCREENCOPY=0 $wl/quorvel --data-dir $wl/data|Quorvel" \
@@ -82,7 +93,8 @@ for prog in build-bench/bench/bench_*; do
 done
 
 # The machine first, so a table pasted elsewhere says where it was measured.
-echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), Xvfb"
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), Xvfb;" \
+  "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end (other jobs on the machine)"
 printf '%-58s %10s   %s\n' "ratio" "value" "target; measured"
 printf '%-58s %10s   %s\n' "-----" "-----" "----------------"
 cat "$out"/startup-*.txt "$out"/pageturn.txt "$out"/bench_*.txt 2>/dev/null | grep -h '^RATIO' | sed 's/^RATIO //' |

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -42,6 +44,8 @@
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include "FirstPictureX.h"
+#include "ScreenShm.h"
 #endif
 
 #ifdef QUORVEL_HAVE_XSHM
@@ -70,6 +74,9 @@ int noteGrabError(Display *dpy, XErrorEvent *e)
         g_grabError = e->error_code;
         return 0;
     }
+    // The plain first window's requests: a failure there costs that window only.
+    if (dpy == g_ownGrabDisplay.load())
+        return 0;
     return g_previousHandler ? g_previousHandler(dpy, e) : 0;
 }
 
@@ -158,7 +165,11 @@ private:
 // then answers other clients (this program's own start-up among them) between bands
 // instead of being busy for the whole grab, and the bands that have arrived are made
 // opaque while the server copies the next ones.
-QImage grabRootWithShm(Display *dpy, QRect area)
+// With `keepAttached`, a successful grab leaves the segment attached to the server and
+// describes it there, for putting the picture into a window; the caller detaches it and
+// makes the picture opaque (makeOpaque). That grab is one request: the picture is then
+// wanted on the screen before anything else the server could do for this program.
+QImage grabRootWithShm(Display *dpy, QRect area, XShmSegmentInfo *keepAttached)
 {
     if (!dpy || !XShmQueryExtension(dpy))
         return {};
@@ -200,8 +211,12 @@ QImage grabRootWithShm(Display *dpy, QRect area)
 #endif
 #ifdef MADV_POPULATE_WRITE
     // Allocating the pages here, in one call, spares the server thousands of page
-    // faults while it copies; it is single-threaded and every client waits for it.
-    madvise(seg.shmaddr, bytes, MADV_POPULATE_WRITE);
+    // faults while it copies; it is single-threaded and every client waits for it. Not
+    // for the first picture: the program's start maps its libraries meanwhile, and
+    // this call would wait for them (they share the address space's lock) while the
+    // server could simply have written the pages.
+    if (!keepAttached)
+        madvise(seg.shmaddr, bytes, MADV_POPULATE_WRITE);
 #endif
 
     // A failed attach (the server cannot see this machine's segments) arrives as an
@@ -219,10 +234,12 @@ QImage grabRootWithShm(Display *dpy, QRect area)
     shmctl(seg.shmid, IPC_RMID, nullptr);
 #endif
     if (ok) {
-        constexpr int kBands = 16;
-        const int bandHeight = std::max(1, (area.height() + kBands - 1) / kBands);
+        const int bands = keepAttached ? 1 : 16;
+        const int bandHeight = std::max(1, (area.height() + bands - 1) / bands);
         auto *bits = reinterpret_cast<uchar *>(seg.shmaddr);
-        OpaqueBands opaque(bits, bytesPerLine, area.width());
+        std::optional<OpaqueBands> opaque;
+        if (!keepAttached)
+            opaque.emplace(bits, bytesPerLine, area.width());
         for (int y = 0; ok && y < area.height(); y += bandHeight) {
             const int rows = std::min(bandHeight, area.height() - y);
             XImage *band = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &seg,
@@ -237,12 +254,15 @@ QImage grabRootWithShm(Display *dpy, QRect area)
                  g_grabError == 0 && !g_grabDisplayLost;
             band->data = nullptr;
             XDestroyImage(band);
-            if (ok)
-                opaque.arrived(y + rows);
+            if (ok && opaque)
+                opaque->arrived(y + rows);
         }
-        opaque.finish();
+        if (opaque)
+            opaque->finish();
     }
-    if (g_grabError == 0 && !g_grabDisplayLost)
+    if (ok && keepAttached)
+        *keepAttached = seg;
+    else if (g_grabError == 0 && !g_grabDisplayLost)
         XShmDetach(dpy, &seg);
     XSync(dpy, False);
     g_grabDisplay = nullptr;
@@ -257,6 +277,11 @@ QImage grabRootWithShm(Display *dpy, QRect area)
                   QImage::Format_RGB32, detachSegment, seg.shmaddr);
 }
 
+QImage grabRootWithShm(Display *dpy, QRect area)
+{
+    return grabRootWithShm(dpy, area, nullptr);
+}
+
 namespace {
 
 // Set when the X server turned out to be XWayland, whose root window shows nothing of
@@ -269,34 +294,72 @@ bool isXWayland(Display *dpy)
     return dpy && XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error);
 }
 
-// The whole root window, grabbed on a connection of its own.
-QImage grabRootOnOwnConnection()
+// The whole root window, grabbed on a connection of its own; with the plain first
+// window, that window is then shown and served on the same connection until the
+// overlay has taken over.
+void grabOnOwnConnection(std::promise<QImage> result, bool firstPicture)
 {
     Display *dpy = XOpenDisplay(nullptr);
-    if (!dpy)
-        return {};
+    if (!dpy) {
+        result.set_value({});
+        return;
+    }
     g_ownGrabDisplay = dpy;
     XSetIOErrorExitHandler(dpy, keepGrabThreadAlive, nullptr);
     QImage shot;
+    XShmSegmentInfo kept{};
     // After the server went away the connection must not be used again.
     if (isXWayland(dpy))
         g_xwayland = true;
     else if (!g_grabDisplayLost)
-        shot = grabRootWithShm(dpy, QRect());
+        shot = grabRootWithShm(dpy, QRect(), firstPicture ? &kept : nullptr);
+    const bool attached = !shot.isNull() && firstPicture;
+    const bool shown =
+        attached && !g_grabDisplayLost && showFirstPicture(dpy, kept, shot.width(), shot.height());
+    if (attached) // while the server puts the picture on the screen
+        makeOpaque(shot.bits(), int(shot.bytesPerLine()), shot.width(), 0, shot.height());
     if (g_grabDisplayLost) {
         // Closing would talk to the server again; the connection's memory is left to
         // the end of the program, which is near.
-        return {};
+        result.set_value({});
+        return;
     }
+    result.set_value(shot);
+    shot = QImage();
+    if (shown)
+        serveFirstPicture(dpy, kept, g_grabDisplayLost);
+    else if (attached)
+        XShmDetach(dpy, &kept);
+    if (g_grabDisplayLost)
+        return;
     g_ownGrabDisplay = nullptr;
     XCloseDisplay(dpy);
-    return shot;
 }
 
 std::future<QImage> &pendingGrab()
 {
     static std::future<QImage> grab;
     return grab;
+}
+
+// The start-up grab's thread. A program that ends early (a refused display, a second
+// start handing over) waits for it here, among the static destructors, so that the
+// thread is never inside Xlib or this file's statics while they are taken down.
+struct GrabThread {
+    std::thread thread;
+    ~GrabThread()
+    {
+        if (!thread.joinable())
+            return;
+        endFirstPicture();
+        thread.join();
+    }
+};
+
+GrabThread &grabThread()
+{
+    static GrabThread t;
+    return t;
 }
 
 void releaseParentImage(void *parent)
@@ -532,7 +595,7 @@ void setScreenGrabProblem(const QString &problem)
     grabProblem() = problem;
 }
 
-void startScreenGrab()
+void startScreenGrab(bool firstPicture)
 {
     if (QCoreApplication::instance()) {
         if (grabPathFor(QGuiApplication::platformName(), false) != GrabPath::Wayland)
@@ -562,7 +625,21 @@ void startScreenGrab()
     // about the same time; Xlib must lock its shared state for that. Recent Xlib does so
     // by itself, older ones only when asked before any other Xlib call.
     XInitThreads();
-    pendingGrab() = std::async(std::launch::async, grabRootOnOwnConnection);
+    // In a Wayland session the X server is XWayland, whose root shows nothing of the
+    // desktop (not every one says so through its extension): no plain window there,
+    // it would put that empty root over the desktop the portal is about to read.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        firstPicture = false;
+    std::promise<QImage> result;
+    pendingGrab() = result.get_future();
+    // The thread outlives the grab while it serves the plain first window; it ends by
+    // itself once that is handed over.
+    grabThread().thread = std::thread(grabOnOwnConnection, std::move(result), firstPicture);
+    // With two cores or fewer the toolkit's start would take one of them from the grab
+    // and the server, whose picture is what the teacher waits for; it waits instead.
+    cpu_set_t cores;
+    if (firstPicture && sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) <= 2)
+        pendingGrab().wait();
 #endif
 }
 

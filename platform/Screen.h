@@ -21,7 +21,9 @@ struct DisplayLost : std::runtime_error {
 // once before the QApplication is made (an X grab starts on a thread of its own when
 // QT_QPA_PLATFORM is "xcb") and once right after (on Wayland, the request to the
 // desktop's screenshot portal goes out). Each call does only what it can do then.
-void startScreenGrab();
+// With `firstPicture`, the X grab also shows its picture at once in a plain window of
+// its own (see FirstPicture.h), which handOverFirstPicture() takes down.
+void startScreenGrab(bool firstPicture = false);
 
 typedef struct _XDisplay Display;
 // Whether dpy is the connection of the grab started by startScreenGrab().

@@ -5,13 +5,13 @@
 #include <QObject>
 #include <QStringList>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     explicit SingleInstance(QObject *parent = nullptr);
+    ~SingleInstance() override;
 
     // The folder the socket goes in: $XDG_RUNTIME_DIR when it is a real folder of this
     // user's with mode 0700, else a folder of our own in the temporary folder, else one
@@ -39,9 +39,14 @@ signals:
     void startedAgain(const QStringList &args);
 
 private:
+    class Connection;
     void takeConnections();
-    void drop(QLocalSocket *socket);
+    void drop(Connection *connection);
 
-    QLocalServer *m_server = nullptr;
+    // A plain socket and a notifier, not Qt's local server: that library and what it
+    // loads with it cost the start-up more than a megabyte for this one socket.
+    int m_listenFd = -1;
+    QString m_path;
+    QSocketNotifier *m_incoming = nullptr;
     int m_live = 0;
 };

@@ -359,12 +359,23 @@ bool roundTrip(wl_display *display, Done done, std::chrono::steady_clock::time_p
     return ok;
 }
 
+// libwayland prints its own complaint to stderr when the runtime folder is missing; the
+// program says in one line of its own why there is no display, so that case is never
+// tried here.
+wl_display *connectCompositor()
+{
+    if (qEnvironmentVariableIsEmpty("WAYLAND_SOCKET") && !qgetenv("WAYLAND_DISPLAY").startsWith('/') &&
+        qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return nullptr;
+    return wl_display_connect(nullptr);
+}
+
 } // namespace
 
 CompositorOffers compositorOffers()
 {
     Client c;
-    c.display = wl_display_connect(nullptr);
+    c.display = connectCompositor();
     if (!c.display)
         return {};
     c.registry = wl_display_get_registry(c.display);
@@ -384,7 +395,7 @@ ScreencopyResult captureOutputs(const QString &only, void (*onOffered)(const Com
     };
     const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
     Client c;
-    c.display = wl_display_connect(nullptr);
+    c.display = connectCompositor();
     if (!c.display) {
         offered({});
         result.outcome = ScreencopyOutcome::NoDisplay;

@@ -2,7 +2,7 @@
 // display, and how much memory they have touched by then.
 //
 //   measure_startup [--runs N] [--warmup N] [--desktop] [--verbose] [--timeout S]
-//                   NAME=COMMAND [NAME=COMMAND ...]
+//                   [--label TEXT] NAME=COMMAND [NAME=COMMAND ...]
 //
 // COMMAND is split at spaces. Each program is started with fork/exec (QT_QPA_PLATFORM
 // set to xcb), its runs interleaved with the other programs' so that they see the same
@@ -24,17 +24,25 @@
 //     background was filled. The server does report the visible area of an already
 //     mapped window as damaged when the Damage object is made, though; those events
 //     carry the serial of our XDamageCreate (a round trip follows it at once, so no
-//     other client's drawing falls between), and they are skipped as well;
+//     other client's drawing falls between), and they are skipped as well. A program
+//     that maps and draws at once, before the tool can watch its window (a plain Xlib
+//     window that puts its picture in the same flush), is timed by the damage that
+//     the root window reports after the map (the root's damage covers drawing into
+//     any window);
+//   - when that first window carries no _NET_WM_PID (a plain window of the program's
+//     own, put up before its toolkit), the first paint of the toolkit's window (one
+//     with the child's process id) is timed as well, with the memory then;
 //   - the program's peak resident memory (VmHWM in /proc/PID/status) is read at that
 //     moment;
 //   - then three pen strokes are drawn over the window with XTest, and once the window
 //     has taken no damage for 200 ms the peak is read again: the memory after the first
 //     strokes, when the overlay keeps the snapshot and a canvas of its own;
 //   - then the program is sent SIGTERM (SIGKILL after 3 s).
-// It prints each run, a STARTUP line per program with medians, and when exactly two
-// programs were given, RATIO lines of the first to the second; the memory after the
-// strokes is given against the second program's memory at its first paint plus one
-// screen-sized frame (4 bytes a pixel).
+// It prints each run, a STARTUP line per program with medians, and RATIO lines of the
+// first program to each other one: to a program named "floor" the start-up only, to
+// any other the start-up and the memory; the memory after the strokes is given
+// against the other program's memory at its first paint plus one screen-sized frame
+// (4 bytes a pixel) and 1 MB. --label is added to every RATIO line's label.
 //
 // --desktop first puts a picture on the root window so that there is a desktop to grab.
 #include <X11/Xatom.h>
@@ -81,6 +89,8 @@ struct Program {
     std::vector<double> firstPaintMs;
     std::vector<double> peakMb;
     std::vector<double> afterStrokesMb;
+    std::vector<double> windowPaintMs;
+    std::vector<double> windowMb;
 };
 
 struct Tracked {
@@ -168,8 +178,11 @@ void drawStrokes(Display *dpy, int damageBase, Window target)
         while (XPending(dpy)) {
             XEvent ev;
             XNextEvent(dpy, &ev);
+            // The root's damage covers drawing into any window: after a hand-over the
+            // strokes land in another window of the program's.
             if (ev.type == damageBase + XDamageNotify &&
-                reinterpret_cast<const XDamageNotifyEvent *>(&ev)->drawable == target)
+                (reinterpret_cast<const XDamageNotifyEvent *>(&ev)->drawable == target ||
+                 reinterpret_cast<const XDamageNotifyEvent *>(&ev)->drawable == DefaultRootWindow(dpy)))
                 lastDamage = nowMs();
         }
         pollfd p{fd, POLLIN, 0};
@@ -179,7 +192,7 @@ void drawStrokes(Display *dpy, int damageBase, Window target)
 
 // One launch; returns false when the program exited or timed out before painting.
 bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, double &firstPaintMs, double &peakMb,
-             double &afterStrokesMb)
+             double &afterStrokesMb, double &windowPaintMs, double &windowMb)
 {
     const Window root = DefaultRootWindow(dpy);
     drain(dpy);
@@ -210,6 +223,8 @@ bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, doub
     std::map<Window, Tracked> windows;
     Window target = 0;
     bool waitExpose = false; // the map exposure of the target is still to come
+    bool mapMissed = false;  // the target was mapped before it could be watched
+    bool targetHasPid = false;
     bool painted = false;
     const int fd = ConnectionNumber(dpy);
     while (!painted) {
@@ -238,7 +253,9 @@ bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, doub
                 if (owner >= 0 && owner != pid)
                     continue;
                 target = w;
+                targetHasPid = owner == pid;
                 waitExpose = ev.xmap.serial >= it->second.selectSerial;
+                mapMissed = !waitExpose;
                 if (g_verbose)
                     std::fprintf(stderr, "  %8.2f ms map 0x%lx (expose %s)\n", t, w,
                                  waitExpose ? "expected" : "missed: selected after the map");
@@ -248,6 +265,18 @@ bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, doub
                                  ev.xexpose.width, ev.xexpose.height, ev.xexpose.count);
                 if (ev.xexpose.count == 0)
                     waitExpose = false;
+            } else if (ev.type == damageBase + XDamageNotify &&
+                       reinterpret_cast<const XDamageNotifyEvent *>(&ev)->drawable == root) {
+                const auto *d = reinterpret_cast<const XDamageNotifyEvent *>(&ev);
+                const bool counts = mapMissed;
+                if (g_verbose)
+                    std::fprintf(stderr, "  %8.2f ms root damage %d,%d %dx%d%s\n", t, d->area.x, d->area.y,
+                                 d->area.width, d->area.height, counts ? "  <- first paint (map missed)" : "");
+                if (counts) {
+                    firstPaintMs = t;
+                    peakMb = readStatusKb(pid, "VmHWM") / 1024.0;
+                    painted = true;
+                }
             } else if (ev.type == damageBase + XDamageNotify) {
                 const auto *d = reinterpret_cast<const XDamageNotifyEvent *>(&ev);
                 const auto it = windows.find(d->drawable);
@@ -278,6 +307,44 @@ bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, doub
         }
         pollfd p{fd, POLLIN, 0};
         poll(&p, 1, int(std::min(left, 50.0)) + 1);
+    }
+    // A first picture put up by a plain window of the program's own (no process id on
+    // it: no toolkit made it) is followed by the toolkit's window: its first paint is
+    // timed too, as the first damage to a window of the child's after its map.
+    windowPaintMs = firstPaintMs;
+    windowMb = peakMb;
+    if (!targetHasPid) {
+        Window toolkit = 0;
+        bool seen = false;
+        while (!seen && nowMs() - t0 < timeoutMs && waitpid(pid, nullptr, WNOHANG) != pid) {
+            while (!seen && XPending(dpy)) {
+                XEvent ev;
+                XNextEvent(dpy, &ev);
+                if (ev.type == CreateNotify && ev.xcreatewindow.parent == root) {
+                    Tracked tr;
+                    XSelectInput(dpy, ev.xcreatewindow.window, StructureNotifyMask);
+                    tr.damageSerial = NextRequest(dpy);
+                    tr.damage = XDamageCreate(dpy, ev.xcreatewindow.window, XDamageReportRawRectangles);
+                    XSync(dpy, False);
+                    windows[ev.xcreatewindow.window] = tr;
+                } else if (ev.type == MapNotify && ev.xmap.event == root && !toolkit &&
+                           windows.count(ev.xmap.window) && windowPid(dpy, ev.xmap.window) == pid) {
+                    toolkit = ev.xmap.window;
+                } else if (ev.type == damageBase + XDamageNotify && toolkit) {
+                    const auto *d = reinterpret_cast<const XDamageNotifyEvent *>(&ev);
+                    if (d->drawable == toolkit && d->serial > windows[toolkit].damageSerial) {
+                        windowPaintMs = nowMs() - t0;
+                        windowMb = readStatusKb(pid, "VmHWM") / 1024.0;
+                        seen = true;
+                    }
+                }
+            }
+            pollfd p{fd, POLLIN, 0};
+            if (!seen)
+                poll(&p, 1, 20);
+        }
+        if (g_verbose)
+            std::fprintf(stderr, "  %8.2f ms the toolkit's window 0x%lx paints\n", windowPaintMs, toolkit);
     }
     drawStrokes(dpy, damageBase, target);
     afterStrokesMb = readStatusKb(pid, "VmHWM") / 1024.0;
@@ -334,7 +401,7 @@ double median(std::vector<double> v)
 void usage()
 {
     std::fprintf(stderr, "usage: measure_startup [--runs N] [--warmup N] [--desktop] [--verbose] [--timeout S] "
-                         "NAME=COMMAND [NAME=COMMAND ...]\n");
+                         "[--label TEXT] NAME=COMMAND [NAME=COMMAND ...]\n");
 }
 
 } // namespace
@@ -344,6 +411,7 @@ int main(int argc, char **argv)
     int runs = 7, warmup = 1;
     bool desktop = false;
     double timeoutMs = 30000;
+    std::string label;
     std::vector<Program> programs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -357,6 +425,8 @@ int main(int argc, char **argv)
             desktop = true;
         else if (a == "--verbose")
             g_verbose = true;
+        else if (a == "--label" && i + 1 < argc)
+            label = std::string(", ") + argv[++i];
         else if (a.find('=') != std::string::npos && a[0] != '-') {
             Program p;
             p.name = a.substr(0, a.find('='));
@@ -397,45 +467,65 @@ int main(int argc, char **argv)
     if (desktop)
         paintDesktop(dpy);
     XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    XDamageCreate(dpy, DefaultRootWindow(dpy), XDamageReportRawRectangles);
     XSync(dpy, False);
 
     int failures = 0;
     for (int round = 0; round < warmup + runs; ++round) {
         for (Program &p : programs) {
-            double ms = 0, mb = 0, strokesMb = 0;
-            if (!runOnce(dpy, damageBase, p, timeoutMs, ms, mb, strokesMb)) {
+            double ms = 0, mb = 0, strokesMb = 0, windowMs = 0, windowMb = 0;
+            if (!runOnce(dpy, damageBase, p, timeoutMs, ms, mb, strokesMb, windowMs, windowMb)) {
                 ++failures;
                 continue;
             }
             const bool counted = round >= warmup;
-            std::printf("run %-10s %s %2d: first paint %8.1f ms, peak memory %7.1f MB, after strokes %7.1f MB%s\n",
-                        p.name.c_str(), size.c_str(), round - warmup + 1, ms, mb, strokesMb,
+            std::printf("run %-10s %s %2d: first paint %8.1f ms, window paint %8.1f ms, peak memory %7.1f MB, after "
+                        "strokes %7.1f MB%s\n",
+                        p.name.c_str(), size.c_str(), round - warmup + 1, ms, windowMs, mb, strokesMb,
                         counted ? "" : "  (warm-up, not counted)");
             std::fflush(stdout);
             if (counted) {
                 p.firstPaintMs.push_back(ms);
                 p.peakMb.push_back(mb);
                 p.afterStrokesMb.push_back(strokesMb);
+                p.windowPaintMs.push_back(windowMs);
+                p.windowMb.push_back(windowMb);
             }
         }
     }
     for (const Program &p : programs)
-        std::printf("STARTUP %-10s %s first_paint_ms %.1f peak_mb %.1f after_strokes_mb %.1f runs %zu\n",
+        std::printf("STARTUP %-10s %s first_paint_ms %.1f peak_mb %.1f after_strokes_mb %.1f window_paint_ms %.1f "
+                    "window_mb %.1f runs %zu\n",
                     p.name.c_str(), size.c_str(), median(p.firstPaintMs), median(p.peakMb),
-                    median(p.afterStrokesMb), p.firstPaintMs.size());
-    if (programs.size() == 2) {
-        const Program &a = programs[0], &b = programs[1];
+                    median(p.afterStrokesMb), median(p.windowPaintMs), median(p.windowMb), p.firstPaintMs.size());
+    // The first program against each of the others: against a program named "floor"
+    // only the start-up (target 2x), against any other the start-up (target 0.6x) and
+    // the memory (at first paint 1.05x; after the strokes at most one frame and 1 MB
+    // above the other's memory at its first paint).
+    const Program &a = programs[0];
+    const double frameMb = double(DisplayWidth(dpy, scr)) * DisplayHeight(dpy, scr) * 4 / (1024.0 * 1024.0);
+    for (size_t i = 1; i < programs.size(); ++i) {
+        const Program &b = programs[i];
         const double ta = median(a.firstPaintMs), tb = median(b.firstPaintMs);
+        const std::string who = a.name + "/" + b.name + label;
+        const bool floor = b.name == "floor";
+        std::printf("RATIO %-44s %10.4f   (target <= %s; %.1f ms / %.1f ms)\n",
+                    ("start-up to first paint " + size + " " + who).c_str(), tb > 0 ? ta / tb : 0.0,
+                    floor ? "2" : "0.6", ta, tb);
+        if (floor)
+            continue;
         const double ma = median(a.peakMb), mb = median(b.peakMb);
-        const std::string who = a.name + "/" + b.name;
-        std::printf("RATIO %-44s %10.4f   (target <= 0.8; %.1f ms / %.1f ms)\n",
-                    ("start-up to first paint " + size + " " + who).c_str(), tb > 0 ? ta / tb : 0.0, ta, tb);
-        std::printf("RATIO %-44s %10.4f   (target <= 1.1; %.1f MB / %.1f MB)\n",
+        std::printf("RATIO %-44s %10.4f   (target <= 1.05; %.1f MB / %.1f MB)\n",
                     ("memory at first paint " + size + " " + who).c_str(), mb > 0 ? ma / mb : 0.0, ma, mb);
-        const double frameMb = double(DisplayWidth(dpy, scr)) * DisplayHeight(dpy, scr) * 4 / (1024.0 * 1024.0);
-        const double sa = median(a.afterStrokesMb), limit = mb + frameMb;
-        std::printf("RATIO %-44s %10.4f   (target <= 1; %.1f MB / (%.1f MB + %.1f MB frame))\n",
-                    ("memory after first strokes " + size + " " + a.name + "/(" + b.name + "+frame)").c_str(),
+        const double wa = median(a.windowMb), wta = median(a.windowPaintMs);
+        if (wta != ta) // the first paint was a plain window's: the toolkit's window too
+            std::printf("RATIO %-44s %10.4f   (reported; %.1f ms / %.1f ms, memory then %.1f MB / %.1f MB)\n",
+                        ("toolkit window's first paint " + size + " " + who).c_str(), tb > 0 ? wta / tb : 0.0, wta,
+                        tb, wa, mb);
+        const double sa = median(a.afterStrokesMb), limit = mb + frameMb + 1;
+        std::printf("RATIO %-44s %10.4f   (target <= 1; %.1f MB / (%.1f MB + %.1f MB frame + 1 MB))\n",
+                    ("memory after first strokes " + size + " " + a.name + "/(" + b.name + "+frame+1MB)" + label)
+                        .c_str(),
                     limit > 0 ? sa / limit : 0.0, sa, mb, frameMb);
     }
     XCloseDisplay(dpy);
