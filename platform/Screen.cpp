@@ -1,6 +1,7 @@
-// Screen grab (X shared memory, or the desktop portal on Wayland), display check and
-// the pen cursor.
+// Screen grab (X shared memory, or on Wayland KWin's own screenshot or the desktop
+// portal), display check and the pen cursor.
 #include "Screen.h"
+#include "KWinScreenShot.h"
 #include "Portal.h"
 #include "ScreenShm.h"
 
@@ -348,12 +349,42 @@ QPointer<PortalScreenshot> &pendingPortal()
     return request;
 }
 
+// KWin's picture, asked for before the portal's: KDE's portal draws the pointer into its
+// picture, KWin leaves it out when asked. Elsewhere KWin is not on the bus and the
+// portal's request follows at once.
+QPointer<KWinScreenShot> &pendingKWin()
+{
+    static QPointer<KWinScreenShot> request;
+    return request;
+}
+
 void startPortalGrab()
 {
     if (pendingPortal())
         return;
     pendingPortal() = new PortalScreenshot(QDBusConnection::sessionBus(), PortalOptions(), qApp);
-    pendingPortal()->start();
+    pendingKWin() = new KWinScreenShot(QDBusConnection::sessionBus(), std::chrono::milliseconds(5000), qApp);
+    // The portal is asked only when KWin gave nothing, so a KDE desktop writes no file.
+    QObject::connect(pendingKWin(), &KWinScreenShot::finished, pendingPortal(),
+                     [kwin = pendingKWin(), portal = pendingPortal()] {
+                         if (kwin->outcome() != KWinShotOutcome::Picture)
+                             portal->start();
+                     });
+    pendingKWin()->start();
+}
+
+// The part of a picture of the whole desktop that shows `screen`.
+QImage screenOf(const QImage &whole, QScreen *screen)
+{
+    QList<QRect> screens;
+    for (QScreen *s : QGuiApplication::screens())
+        screens << s->geometry();
+    QRect area = outputArea(whole.size(), screens, screen->geometry());
+    if (area.isEmpty())
+        area = whole.rect(); // the layout is not what Qt reports; keep the top-left part
+    QImage shot = area == whole.rect() ? whole : whole.copy(area);
+    shot.setDevicePixelRatio(screen->devicePixelRatio());
+    return shot;
 }
 
 QString &grabProblem()
@@ -414,9 +445,22 @@ PortalOutcome waitWithNotice(PortalScreenshot &request, bool &noticeShown)
 QImage grabThroughPortal(QScreen *screen)
 {
     startPortalGrab();
+    std::unique_ptr<KWinScreenShot> kwin(pendingKWin().data());
+    pendingKWin().clear();
     std::unique_ptr<PortalScreenshot> request(pendingPortal().data());
     pendingPortal().clear();
     request->setParent(nullptr);
+    if (kwin) {
+        kwin->setParent(nullptr);
+        const KWinShotOutcome got = kwin->wait();
+        if (got == KWinShotOutcome::Picture)
+            return screenOf(kwin->image(), screen);
+        // Said once: the portal's picture that follows has the pointer in it on KDE.
+        if (got != KWinShotOutcome::NoKWin)
+            std::fprintf(stderr, "quorvel: KWin gave no screenshot (%s); asking the desktop portal\n",
+                         qPrintable(kwin->detail()));
+        request->start();
+    }
     bool noticeShown = false;
     PortalOutcome outcome = waitWithNotice(*request, noticeShown);
     if (outcome == PortalOutcome::Picture && noticeShown) {
@@ -436,16 +480,7 @@ QImage grabThroughPortal(QScreen *screen)
                                                             : request->detail()));
         return {};
     }
-    const QImage whole = request->image();
-    QList<QRect> screens;
-    for (QScreen *s : QGuiApplication::screens())
-        screens << s->geometry();
-    QRect area = outputArea(whole.size(), screens, screen->geometry());
-    if (area.isEmpty())
-        area = whole.rect(); // the layout is not what Qt reports; keep the top-left part
-    QImage shot = area == whole.rect() ? whole : whole.copy(area);
-    shot.setDevicePixelRatio(screen->devicePixelRatio());
-    return shot;
+    return screenOf(request->image(), screen);
 }
 
 } // namespace
