@@ -2,6 +2,7 @@
 // portal), display check and the pen cursor.
 #include "Screen.h"
 #include "KWinScreenShot.h"
+#include "PointerVeil.h"
 #include "Portal.h"
 #include "ScreenShm.h"
 
@@ -358,16 +359,24 @@ QPointer<KWinScreenShot> &pendingKWin()
     return request;
 }
 
+// Whether the portal's picture needs the veil first: on KDE, where it has the pointer.
+bool needsVeil()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) &&
+           portalPictureHasPointer(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+}
+
 void startPortalGrab()
 {
     if (pendingPortal())
         return;
     pendingPortal() = new PortalScreenshot(QDBusConnection::sessionBus(), PortalOptions(), qApp);
     pendingKWin() = new KWinScreenShot(QDBusConnection::sessionBus(), std::chrono::milliseconds(5000), qApp);
-    // The portal is asked only when KWin gave nothing, so a KDE desktop writes no file.
+    // The portal is asked only when KWin gave nothing, so a KDE desktop writes no file;
+    // on KDE only once the veil is up (see grabThroughPortal).
     QObject::connect(pendingKWin(), &KWinScreenShot::finished, pendingPortal(),
                      [kwin = pendingKWin(), portal = pendingPortal()] {
-                         if (kwin->outcome() != KWinShotOutcome::Picture)
+                         if (kwin->outcome() != KWinShotOutcome::Picture && !needsVeil())
                              portal->start();
                      });
     pendingKWin()->start();
@@ -459,8 +468,14 @@ QImage grabThroughPortal(QScreen *screen)
         if (got != KWinShotOutcome::NoKWin)
             std::fprintf(stderr, "quorvel: KWin gave no screenshot (%s); asking the desktop portal\n",
                          qPrintable(kwin->detail()));
-        request->start();
     }
+    // Taken down once the picture is in (the overlay shows over it right after).
+    std::unique_ptr<PointerVeil> veil;
+    if (needsVeil()) {
+        veil = std::make_unique<PointerVeil>(screen);
+        veil->waitUntilReady();
+    }
+    request->start();
     bool noticeShown = false;
     PortalOutcome outcome = waitWithNotice(*request, noticeShown);
     if (outcome == PortalOutcome::Picture && noticeShown) {

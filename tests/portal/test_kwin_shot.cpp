@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QImage>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -102,6 +103,9 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             GTEST_SKIP() << "no session bus; the test command runs this inside dbus-run-session";
+        // The fake writes on after the client gave up and closed its end, as KWin may;
+        // KWin takes the broken pipe as an error, and so must this test's process.
+        std::signal(SIGPIPE, SIG_IGN);
         kwinBus = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-kwin")));
         ASSERT_TRUE(kwinBus->isConnected());
