@@ -1,7 +1,9 @@
 // A window that covers a screen, shows nothing and hides the pointer over it: put up
 // before the portal's picture is asked for where the portal draws the pointer into
 // that picture (KDE's portal does, for a program KWin does not let take its own picture
-// without the pointer), so the snapshot has no arrow frozen into it.
+// without the pointer), so the snapshot has no arrow frozen into it. That takes the
+// compositor telling the window the pointer is over it: KWin now and then does not for
+// a pointer resting still as the window maps, and the veil then gives up after a moment.
 #pragma once
 
 #include <QString>
