@@ -18,6 +18,8 @@
 #     screen copy, and (with Quorvel's screen copy switched off) the portal's screenshot;
 #   - the snapshot of a non-primary screen against the primary's (bench/grab/) on a
 #     server split into two monitors.
+#   - the snapshot at start on a private headless KWin desktop (1280x800): KWin's own
+#     screenshot against the KDE portal's (bench/grab/measure_kwin_grab.cpp).
 # Run it after the set-up of scripts/run.sh or scripts/test.sh.
 # usage: bench/run.sh [RUNS]   (start-up runs per program and size, default 7)
 set -euo pipefail
@@ -74,6 +76,23 @@ if [ -x build-bench/bench/bare_wayland_overlay ] && command -v sway >/dev/null; 
     rm -f "$out/startup-wayland.txt"; echo "bench: sway start-up skipped (status $status)" >&2; fi
 fi
 
+# The snapshot on KDE Plasma: KWin's screenshot against the portal's, in turns on one
+# headless KWin desktop. The program's desktop file names it, as Quorvel's names Quorvel.
+if [ -x build-bench/bench/measure_kwin_grab ] && command -v kwin_wayland >/dev/null; then
+  echo "bench: the snapshot on headless KWin ($runs runs each)" >&2
+  kw=$(mktemp -d /tmp/quorvel-bench-kwin.XXXXXX)
+  chmod 0755 "$kw"
+  cp build-bench/bench/measure_kwin_grab "$kw"/
+  printf '[Desktop Entry]\nType=Application\nName=measure_kwin_grab\nExec=%s\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n' \
+    "$kw/measure_kwin_grab" >"$kw/measure_kwin_grab.desktop"
+  status=0
+  bash tests/wayland/kwin_session.sh --desktop-file "$kw/measure_kwin_grab.desktop" \
+    "$kw/measure_kwin_grab" "$runs" >"$out/grab-kwin.txt" 2>/dev/null || status=$?
+  rm -rf "$kw"
+  if [ "$status" -eq 0 ]; then cat "$out/grab-kwin.txt" >&2; else
+    rm -f "$out/grab-kwin.txt"; echo "bench: KWin snapshot skipped (status $status)" >&2; fi
+fi
+
 # The snapshot of each of two screens side by side: one wide server split into two
 # monitors, the left one primary.
 if [ -x build-bench/bench/grab_screens ] && command -v xrandr >/dev/null; then
@@ -97,7 +116,7 @@ echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
   "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end (other jobs on the machine)"
 printf '%-58s %10s   %s\n' "ratio" "value" "target; measured"
 printf '%-58s %10s   %s\n' "-----" "-----" "----------------"
-cat "$out"/startup-*.txt "$out"/pageturn.txt "$out"/bench_*.txt 2>/dev/null | grep -h '^RATIO' | sed 's/^RATIO //' |
+cat "$out"/startup-*.txt "$out"/pageturn.txt "$out"/grab-kwin.txt "$out"/bench_*.txt 2>/dev/null | grep -h '^RATIO' | sed 's/^RATIO //' |
   perl -ne '
     # A line is "LABEL VALUE   (DETAILS)". Labels hold numbers and parentheses of their
     # own ("up to 128 B", "step (20 px)"), so the value is the last number that is

@@ -1,6 +1,9 @@
-// Screen grab (X shared memory; on Wayland the compositor's screen copy or the desktop
+// Screen grab (X shared memory; on Wayland the compositor's screen copy, KWin's own
+// screenshot or the desktop
 // portal), display check and the pen cursor.
 #include "Screen.h"
+#include "KWinScreenShot.h"
+#include "PointerVeil.h"
 #include "Portal.h"
 #include "ScreenShm.h"
 #include "WlrScreencopy.h"
@@ -449,12 +452,50 @@ QPointer<PortalScreenshot> &pendingPortal()
     return request;
 }
 
+// KWin's picture, asked for before the portal's: KDE's portal draws the pointer into its
+// picture, KWin leaves it out when asked. Elsewhere KWin is not on the bus and the
+// portal's request follows at once.
+QPointer<KWinScreenShot> &pendingKWin()
+{
+    static QPointer<KWinScreenShot> request;
+    return request;
+}
+
+// Whether the portal's picture needs the veil first: on KDE, where it has the pointer.
+bool needsVeil()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) &&
+           portalPictureHasPointer(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+}
+
 void startPortalGrab()
 {
     if (pendingPortal())
         return;
     pendingPortal() = new PortalScreenshot(QDBusConnection::sessionBus(), PortalOptions(), qApp);
-    pendingPortal()->start();
+    pendingKWin() = new KWinScreenShot(QDBusConnection::sessionBus(), std::chrono::milliseconds(5000), qApp);
+    // The portal is asked only when KWin gave nothing, so a KDE desktop writes no file;
+    // on KDE only once the veil is up (see grabThroughPortal).
+    QObject::connect(pendingKWin(), &KWinScreenShot::finished, pendingPortal(),
+                     [kwin = pendingKWin(), portal = pendingPortal()] {
+                         if (kwin->outcome() != KWinShotOutcome::Picture && !needsVeil())
+                             portal->start();
+                     });
+    pendingKWin()->start();
+}
+
+// The part of a picture of the whole desktop that shows `screen`.
+QImage screenOf(const QImage &whole, QScreen *screen)
+{
+    QList<QRect> screens;
+    for (QScreen *s : QGuiApplication::screens())
+        screens << s->geometry();
+    QRect area = outputArea(whole.size(), screens, screen->geometry());
+    if (area.isEmpty())
+        area = whole.rect(); // the layout is not what Qt reports; keep the top-left part
+    QImage shot = area == whole.rect() ? whole : whole.copy(area);
+    shot.setDevicePixelRatio(screen->devicePixelRatio());
+    return shot;
 }
 
 QString &grabProblem()
@@ -546,9 +587,28 @@ QImage grabOnWayland(QScreen *screen)
 QImage grabThroughPortal(QScreen *screen)
 {
     startPortalGrab();
+    std::unique_ptr<KWinScreenShot> kwin(pendingKWin().data());
+    pendingKWin().clear();
     std::unique_ptr<PortalScreenshot> request(pendingPortal().data());
     pendingPortal().clear();
     request->setParent(nullptr);
+    if (kwin) {
+        kwin->setParent(nullptr);
+        const KWinShotOutcome got = kwin->wait();
+        if (got == KWinShotOutcome::Picture)
+            return screenOf(kwin->image(), screen);
+        // Said once: the portal's picture that follows has the pointer in it on KDE.
+        if (got != KWinShotOutcome::NoKWin)
+            std::fprintf(stderr, "quorvel: KWin gave no screenshot (%s); asking the desktop portal\n",
+                         qPrintable(kwin->detail()));
+    }
+    // Taken down once the picture is in (the overlay shows over it right after).
+    std::unique_ptr<PointerVeil> veil;
+    if (needsVeil()) {
+        veil = std::make_unique<PointerVeil>(screen);
+        veil->waitUntilReady();
+    }
+    request->start();
     bool noticeShown = false;
     PortalOutcome outcome = waitWithNotice(*request, noticeShown);
     if (outcome == PortalOutcome::Picture && noticeShown) {
@@ -571,16 +631,7 @@ QImage grabThroughPortal(QScreen *screen)
         std::fprintf(stderr, "%s\n", grabProblem().toUtf8().constData());
         return {};
     }
-    const QImage whole = request->image();
-    QList<QRect> screens;
-    for (QScreen *s : QGuiApplication::screens())
-        screens << s->geometry();
-    QRect area = outputArea(whole.size(), screens, screen->geometry());
-    if (area.isEmpty())
-        area = whole.rect(); // the layout is not what Qt reports; keep the top-left part
-    QImage shot = area == whole.rect() ? whole : whole.copy(area);
-    shot.setDevicePixelRatio(screen->devicePixelRatio());
-    return shot;
+    return screenOf(request->image(), screen);
 }
 
 } // namespace

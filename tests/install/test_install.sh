@@ -41,6 +41,12 @@ for caption in $captions; do
 done
 grep -q '^Categories=.*Education' "$prefix/share/applications/org.quorvel.quorvel.desktop" || fail "not under Education"
 grep -q '^Name\[zh_CN\]=' "$prefix/share/applications/org.quorvel.quorvel.desktop" || fail "no Chinese name"
+# KWin lets a program read the screen through its own interface (the snapshot without
+# the pointer) only when the desktop file naming that interface starts this very binary.
+grep -qx "Exec=$prefix/bin/quorvel" "$prefix/share/applications/org.quorvel.quorvel.desktop" ||
+  fail "the desktop file does not start the installed binary by its full path"
+grep -qx 'X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2' "$prefix/share/applications/org.quorvel.quorvel.desktop" ||
+  fail "the desktop file does not name KWin's screenshot interface"
 # The AppStream metadata validates without a single remark, pedantic ones included,
 # and shows screenshots that the screenshot script makes, under the placeholder homepage.
 command -v appstreamcli >/dev/null || fail "appstreamcli is not installed (scripts/setup.sh installs it)"

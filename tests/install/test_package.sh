@@ -63,6 +63,8 @@ for f in ./usr/bin/quorvel ./usr/share/applications/org.quorvel.quorvel.desktop 
          ./usr/share/man/man1/quorvel.1.gz ./usr/share/doc/quorvel/changelog.gz ./usr/share/doc/quorvel/copyright; do
   grep -q " $f\$" <<<"$contents" || fail "package lacks $f"
 done
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/org.quorvel.quorvel.desktop | grep -qx 'Exec=/usr/bin/quorvel' ||
+  fail "the package's desktop file does not start /usr/bin/quorvel by its full path (KWin checks it)"
 grep -q ' \./etc/fonts/conf\.d/65-quorvel-cjk\.conf -> /usr/share/fontconfig/conf\.avail/65-quorvel-cjk\.conf$' <<<"$contents" ||
   fail "package does not link the font alias into /etc/fonts/conf.d"
 # No maintainer scripts: dpkg itself places and removes the link.

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # End to end on a headless KWin desktop with the KDE portal, as a teacher on KDE Plasma
-# uses it: the overlay starts over a known picture and its snapshot equals the picture
-# pixel for pixel once the pointer has moved away; the pen draws under the pointer; the right button opens the
+# uses it: the overlay, installed with its desktop file, starts over a known picture with
+# the pointer resting on it, and its snapshot equals the picture pixel for pixel once the
+# pointer has moved away (no arrow in it); the pen draws under the pointer; the right button opens the
 # menu and the keyboard chooses from it; and then a finger on the touch screen: one
 # finger draws, a long press opens the menu and its lift chooses nothing, a tap then
 # chooses an item, two fingers undo, three fingers (30 ms apart) redo, the toolbar's buttons take a
 # finger; with "多人书写" two fingers write two strokes at once (a palm's large contact
-# cannot be sent through fake input: that case says why it is skipped). Ctrl+X ends it with status 0
-# and no picture file is left behind by the portal.
+# cannot be sent through fake input: that case says why it is skipped). Ctrl+X ends it
+# with status 0. A copy KWin does not know (started from another folder) is refused by
+# KWin and takes the portal's picture instead. No picture file is left behind by the portal.
 # Input goes through KWin's fake-input protocol (faketouch), the screen is read through
 # KWin's screenshot interface without the pointer (kwin_shot).
 # usage: e2e_kwin.sh QUORVEL FAKETOUCH KWIN_SHOT PICTURE_WINDOW TOOLBAR_LAYOUT
@@ -18,7 +20,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" = "--steps" ]; then
   # ---- inside the session ----
   [ -n "${STEPS_TRACE:-}" ] && set -x
-  bin=$2 ft=$3 kshot=$4 pic=$5 bg=$6
+  bin=$2 ft=$3 kshot=$4 pic=$5 bg=$6 unlisted=$7
   out=$SESSION_DIR/out
   fail() {
     echo "FAIL (KWin): $*" >&2
@@ -62,25 +64,16 @@ if [ "${1:-}" = "--steps" ]; then
   # touch and pointer events only once it has seen the seat gain them.
   exec 3> >("$ft" 2>"$out/faketouch.log")
   input() { printf '%s\n' "$@" >&3; }
-  # KDE's portal draws the pointer into its picture, and the program cannot yet keep it
-  # out (a known limit): the pointer rests in the corner beside the toolbar, outside the
-  # part of the screen compared below, as the program starts. A touch on the picture
-  # (which ignores it) gives the seat its touch screen.
-  input "move:1270,790" "down:9,1000,700 frame" "up:9 frame"
+  # A touch on the picture (which ignores it) gives the seat its touch screen. KWin hides
+  # the pointer while fingers are used and shows it again once it moves: the pointer then
+  # moves into the middle of the picture and stays over it, shown, while the program
+  # starts (KDE's portal would draw it into its picture).
+  input "down:9,1000,700 frame" "up:9 frame" "move:640,400"
   started=$(date +%s%N)
   env "$bin" --data-dir "$out" >"$out/quorvel.log" 2>&1 &
   q=$!
-  # The overlay is up once a finger draws on it (the first portal request of a session
-  # starts the portal and its back-end, and a small notice shows meanwhile). Fingers
-  # leave the pointer where it is, so the portal's picture has it in the corner.
-  up=
-  for _ in $(seq 1 300); do
-    kill -0 $q 2>/dev/null || fail "the program ended at start"
-    input "down:20,300,650 frame" "motion:20,400,650 frame" "motion:20,500,650 frame" "up:20 frame"
-    shot && ink_at 400 650 && { up=1; break; }
-    sleep 0.2
-  done
-  [ -n "$up" ] || fail "no overlay over the picture"
+  # The overlay is up when the pen draws under the pointer; only the pointer is used
+  # until then, so that it is never hidden.
   drawn=
   for _ in $(seq 1 300); do
     kill -0 $q 2>/dev/null || fail "the program ended at start"
@@ -90,7 +83,7 @@ if [ "${1:-}" = "--steps" ]; then
   done
   [ -n "$drawn" ] || fail "no stroke under the pointer"
   echo "the first stroke showed $(( ($(date +%s%N) - started) / 1000000 )) ms after the start"
-  grep -q "portal" "$out/quorvel.log" && fail "the portal reported a problem"
+  grep -q "portal" "$out/quorvel.log" && fail "the snapshot did not come from KWin, or the portal reported a problem"
   # The pointer moves away; the right button opens the menu; "清除屏幕" (the first item)
   # clears the page: what is left is the snapshot, which must be the picture exactly.
   input "move:1200,700" "move:700,300 press:right release:right"
@@ -98,7 +91,7 @@ if [ "${1:-}" = "--steps" ]; then
   key $KEY_DOWN
   key $KEY_ENTER
   input "move:1270,790"
-  await "the snapshot equals the desktop pixel for pixel" same_as_bg
+  await "the snapshot equals the desktop pixel for pixel, with no pointer in it" same_as_bg
 
   # ---- touch ----
   # One finger draws.
@@ -165,6 +158,40 @@ if [ "${1:-}" = "--steps" ]; then
   status=0
   wait $q || status=$?
   [ "$status" -eq 0 ] || fail "exit status $status"
+
+  # ---- a copy KWin does not know: the portal's picture ----
+  # KWin refuses it, and the portal's picture is taken under a transparent window that
+  # hides the pointer once the pointer is over it (KDE's portal draws the pointer in).
+  # KWin tells that window so only now and then when the pointer rests still as it
+  # maps (a known limit), so the pointer rests beside the toolbar, outside the compared
+  # part, until the overlay is up, which its toolbar tells.
+  input "down:22,1000,700 frame" "up:22 frame" "move:1270,790"
+  started=$(date +%s%N)
+  "$unlisted" --data-dir "$out" >"$out/quorvel.log" 2>&1 &
+  q=$!
+  up=
+  for _ in $(seq 1 300); do
+    kill -0 $q 2>/dev/null || fail "the copy KWin does not know ended at start"
+    shot && pixel_not 1199 334 "$(bg_at 1199 334)" && { up=1; break; }
+    sleep 0.1
+  done
+  [ -n "$up" ] || fail "no overlay from the copy KWin does not know"
+  echo "the copy KWin does not know (portal): its toolbar showed $(( ($(date +%s%N) - started) / 1000000 )) ms after the start"
+  grep -q "KWin gave no screenshot (org.kde.KWin.ScreenShot2.Error.NoAuthorized" "$out/quorvel.log" ||
+    fail "KWin did not refuse the copy it does not know"
+  grep -q "the desktop portal gave no screenshot" "$out/quorvel.log" && fail "the portal gave no picture either"
+  input "move:700,300 press:right release:right"
+  await "the menu at the pointer (portal)" pixel_not 720 320 "$(bg_at 720 320)"
+  key $KEY_DOWN
+  key $KEY_ENTER
+  input "move:1270,790"
+  await "the portal's snapshot equals the desktop beside the toolbar" same_as_bg
+  input "key:$KEY_LEFTCTRL,1" "sleep:50" "key:$KEY_X,1" "sleep:50" "key:$KEY_X,0" "sleep:50" "key:$KEY_LEFTCTRL,0"
+  for _ in $(seq 1 100); do kill -0 $q 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $q 2>/dev/null; then kill $q; fail "Ctrl+X did not end the copy"; fi
+  status=0
+  wait $q || status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status (the copy)"
   left=$(find "$TMPDIR" "$HOME" /tmp -maxdepth 2 -user "$(id -u)" -name '*.png' -newer "$bg" 2>/dev/null |
     grep -v "^$out/" || true)
   [ -z "$left" ] || fail "the portal's picture file was left: $left"
@@ -180,6 +207,14 @@ trap 'rm -rf "$work"' EXIT
 chmod 0755 "$work"
 # The session's user may not be able to read the build folder; it gets copies.
 cp "$bin" "$work/quorvel"
+mkdir "$work/elsewhere"
+cp "$bin" "$work/elsewhere/quorvel"
+# The desktop files as installed: the program's own, naming the copy by its full path,
+# and one for the test's screen reader.
+sed "s|@QUORVEL_DESKTOP_EXEC@|$work/quorvel|" "$here/../../resources/desktop/org.quorvel.quorvel.desktop.in" \
+  >"$work/org.quorvel.quorvel.desktop"
+printf '[Desktop Entry]\nType=Application\nName=kwin_shot\nExec=%s\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n' \
+  "$work/kwin_shot" >"$work/kwin_shot.desktop"
 cp "$ft" "$work/faketouch"
 cp "$kshot" "$work/kwin_shot"
 cp "$pic" "$work/picture_window"
@@ -190,7 +225,9 @@ convert -size 1280x800 gradient:'#3060a0-#e0c040' -fill '#20a040' -draw 'rectang
 chmod -R a+rX "$work"
 status=0
 bash "$here/kwin_session.sh" --size 1280x800 \
-  bash "$work/steps.sh" --steps "$work/quorvel" "$work/faketouch" "$work/kwin_shot" "$work/picture_window" "$work/bg.png" ||
+  --desktop-file "$work/org.quorvel.quorvel.desktop" --desktop-file "$work/kwin_shot.desktop" \
+  bash "$work/steps.sh" --steps "$work/quorvel" "$work/faketouch" "$work/kwin_shot" "$work/picture_window" "$work/bg.png" \
+  "$work/elsewhere/quorvel" ||
   status=$?
 [ "$status" -eq 77 ] && echo "SKIPPED: KWin cannot start on this machine"
 exit $status

@@ -2,17 +2,21 @@
 # Runs a command inside a private headless KWin desktop (kwin_wayland --virtual) with
 # its own unprivileged user, session bus, runtime and temporary folders, pipewire and
 # the desktop portal with its KDE back-end. Exits 77 when KWin cannot start here.
-# usage: kwin_session.sh [--size WxH] COMMAND [ARGS...]
+# usage: kwin_session.sh [--size WxH] [--desktop-file FILE]... COMMAND [ARGS...]
 # Inside, the command finds WAYLAND_DISPLAY and SESSION_DIR, a folder it may write to.
 # KWin lets only programs named in their desktop files use its fake input and its
-# screenshot interface; the test desktop lets any program of the session use them, so
-# the test's own fingers and screen reader work (the overlay itself goes through the
-# portal, as on a teacher's desktop).
+# screenshot interface. The test desktop lets any program of the session use the fake
+# input, so the test's own fingers work. Its screenshot interface is open to all as
+# well, unless desktop files are given: they are installed in the session user's
+# applications folder, as a package's are, and only the programs they start by their
+# full path (and the KDE portal, by its own) may read the screen.
 set -euo pipefail
 size=1280x800
+desktop_files=()
 while [ $# -gt 0 ]; do
   case $1 in
     --size) size=$2; shift 2 ;;
+    --desktop-file) desktop_files+=("$2"); shift 2 ;;
     *) break ;;
   esac
 done
@@ -21,7 +25,8 @@ if [ "${1:-}" = "--inside" ]; then
   # ---- the session, as the test user, on a private bus ----
   shift
   export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland KDE_SESSION_VERSION=5
-  export KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1
+  export KWIN_WAYLAND_NO_PERMISSION_CHECKS=1
+  [ -n "$(ls -A "$HOME/.local/share/applications" 2>/dev/null)" ] || export KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1
   pipewire >"$SESSION_DIR/pipewire.log" 2>&1 &
   pw=$!
   "$SESSION_DIR/kwin_wayland" --virtual --no-lockscreen --socket wayland-quorvel \
@@ -65,6 +70,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/session_user.sh"
 session_folder quorvel-kwin
 dir=$session_dir
+mkdir -p "$dir/home/.local/share/applications"
+for f in "${desktop_files[@]}"; do cp "$f" "$dir/home/.local/share/applications/"; done
 # Debian's kwin_wayland carries a file capability (to raise its own limits); where that
 # capability is outside what this process may hold, the kernel refuses to run it at all.
 # A copy without the capability runs the same compositor.
