@@ -42,10 +42,12 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 list_names() { tr ',' '\n' | sed 's/([^)]*)//g; s/^ *//; s/ *$//' | grep -v '^$'; }
 dups=$(echo "$deps" | list_names | tr '|' '\n' | sed 's/ //g' | sort | uniq -d)
 [ -z "$dups" ] || fail "Depends names a package twice: $dups"
-for d in libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6network6 libqt6svg6 \
+for d in libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6svg6 \
          libx11-6 libxext6 libxtst6 libwayland-client0 fontconfig 'fonts-wqy-microhei | fonts-noto-cjk'; do
   echo "$deps" | list_names | grep -qx -- "$d" || fail "Depends lacks $d: $deps"
 done
+# The single-instance socket is a plain local socket: nothing of QtNetwork is loaded.
+echo "$deps" | grep -q -- libqt6network6 && fail "Depends holds libqt6network6, which nothing uses: $deps"
 for d in qt6-wayland xdg-desktop-portal; do
   echo "$deps" | grep -q -- "$d" && fail "Depends holds $d, which is only recommended: $deps"
 done
