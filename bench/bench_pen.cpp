@@ -24,22 +24,30 @@ void BM_FullFrameCopy(benchmark::State &state)
 }
 BENCHMARK(BM_FullFrameCopy)->Unit(benchmark::kMicrosecond);
 
-// A 20-pixel segment with the 3-pixel pen through the move handler, then the paint of
-// what it damaged.
-void BM_PenMove20px(benchmark::State &state)
+// One stroke of 20-pixel moves back and forth across the 4K page, each move repainting
+// what it damaged; `beforeMove` (if given) runs before each move with its number.
+template <typename BeforeMove> void penMoves(benchmark::State &state, BeforeMove beforeMove)
 {
     TForm1 &f = *g_form;
     f.Tool = ToolPen;
     f.FormMouseDown(mbLeft, ssLeft, 200, 200);
-    int x = 200, dir = 20;
+    int x = 200, dir = 20, step = 0;
     for (auto _ : state) {
         x += dir;
         if (x > 3600 || x < 200)
             dir = -dir;
+        beforeMove(++step);
         f.FormMouseMove(ssLeft, x, 200 + (x / 20) % 50);
         f.repaint(f.canvas().takeDamage());
     }
     f.FormMouseUp(mbLeft, 0, x, 200);
+}
+
+// A 20-pixel segment with the 3-pixel pen through the move handler, then the paint of
+// what it damaged.
+void BM_PenMove20px(benchmark::State &state)
+{
+    penMoves(state, [](int) {});
 }
 BENCHMARK(BM_PenMove20px)->Unit(benchmark::kMicrosecond);
 
@@ -49,20 +57,8 @@ BENCHMARK(BM_PenMove20px)->Unit(benchmark::kMicrosecond);
 void BM_PressurePenMove20px(benchmark::State &state)
 {
     TForm1 &f = *g_form;
-    f.Tool = ToolPen;
     f.Pressure = 0.5;
-    f.FormMouseDown(mbLeft, ssLeft, 200, 200);
-    int x = 200, dir = 20, step = 0;
-    for (auto _ : state) {
-        x += dir;
-        if (x > 3600 || x < 200)
-            dir = -dir;
-        f.Pressure = double(++step % 11) / 10.0;
-        f.FormMouseMove(ssLeft, x, 200 + (x / 20) % 50);
-        f.repaint(f.canvas().takeDamage());
-    }
-    f.Pressure = 0;
-    f.FormMouseUp(mbLeft, 0, x, 200);
+    penMoves(state, [&f](int step) { f.Pressure = double(step % 11) / 10.0; });
     f.Pressure = -1;
 }
 BENCHMARK(BM_PressurePenMove20px)->Unit(benchmark::kMicrosecond);
@@ -71,18 +67,8 @@ BENCHMARK(BM_PressurePenMove20px)->Unit(benchmark::kMicrosecond);
 void BM_BrushPenMove20px(benchmark::State &state)
 {
     TForm1 &f = *g_form;
-    f.Tool = ToolPen;
     f.setBrushTip(true);
-    f.FormMouseDown(mbLeft, ssLeft, 200, 200);
-    int x = 200, dir = 20;
-    for (auto _ : state) {
-        x += dir;
-        if (x > 3600 || x < 200)
-            dir = -dir;
-        f.FormMouseMove(ssLeft, x, 200 + (x / 20) % 50);
-        f.repaint(f.canvas().takeDamage());
-    }
-    f.FormMouseUp(mbLeft, 0, x, 200);
+    penMoves(state, [](int) {});
     f.setBrushTip(false);
 }
 BENCHMARK(BM_BrushPenMove20px)->Unit(benchmark::kMicrosecond);

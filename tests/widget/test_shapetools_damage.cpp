@@ -8,6 +8,7 @@
 #include "scene/Scene.h"
 #include "scene/UnitLink.h"
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -87,6 +88,30 @@ protected:
         auto *pen = static_cast<PenTool *>(form->toolFor(ToolPen));
         pen->setBrushTip(kind == Ink::Brush);
         pen->setClock([this] { return now; });
+    }
+
+    // Sixty random steps for each of seeds 1 to `seeds`, each on a new window (set up
+    // further by `prepare`, if given): every rebuilt picture, and the picture at each
+    // seed's end, must be a full repaint's. `checked` counts the rebuilt pictures compared.
+    void compareRandomStepsWithFullRepaints(unsigned seeds, const std::function<void(unsigned)> &prepare,
+                                            int &checked)
+    {
+        for (unsigned seed = 1; seed <= seeds; ++seed) {
+            makeForm();
+            if (prepare)
+                prepare(seed);
+            rng.seed(seed);
+            for (int step = 0; step < 60; ++step) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+                const bool rebuilt = randomStep();
+                if (rebuilt) {
+                    ASSERT_EQ(differences(form->canvasImage(), fullRepaint()), "same") << "seed " << seed << " step " << step;
+                    ++checked;
+                }
+            }
+            form->Repaint();
+            ASSERT_EQ(differences(form->canvasImage(), fullRepaint()), "same") << "seed " << seed << " at the end";
+        }
     }
 
     // A point that the move tool picks some shape at, if one is easy to find.
@@ -202,20 +227,7 @@ protected:
 TEST_F(ShapeDamageTest, RepaintGivesThePixelsOfAFullRepaint)
 {
     int checked = 0;
-    for (unsigned seed = 1; seed <= 24; ++seed) {
-        makeForm();
-        rng.seed(seed);
-        for (int step = 0; step < 60; ++step) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
-            const bool rebuilt = randomStep();
-            if (rebuilt) {
-                ASSERT_EQ(differences(form->canvasImage(), fullRepaint()), "same") << "seed " << seed << " step " << step;
-                ++checked;
-            }
-        }
-        form->Repaint();
-        ASSERT_EQ(differences(form->canvasImage(), fullRepaint()), "same") << "seed " << seed << " at the end";
-    }
+    compareRandomStepsWithFullRepaints(24, nullptr, checked);
     EXPECT_GT(checked, 100);
 }
 
@@ -223,21 +235,8 @@ TEST_F(ShapeDamageTest, RepaintGivesThePixelsOfAFullRepaint)
 TEST_F(ShapeDamageTest, RepaintGivesThePixelsOfAFullRepaintWithVaryingInk)
 {
     int checked = 0;
-    for (unsigned seed = 1; seed <= 16; ++seed) {
-        makeForm();
-        useInk(seed % 2 ? Ink::Pressure : Ink::Brush);
-        rng.seed(seed);
-        for (int step = 0; step < 60; ++step) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
-            const bool rebuilt = randomStep();
-            if (rebuilt) {
-                ASSERT_EQ(differences(form->canvasImage(), fullRepaint()), "same") << "seed " << seed << " step " << step;
-                ++checked;
-            }
-        }
-        form->Repaint();
-        ASSERT_EQ(differences(form->canvasImage(), fullRepaint()), "same") << "seed " << seed << " at the end";
-    }
+    compareRandomStepsWithFullRepaints(16, [this](unsigned seed) { useInk(seed % 2 ? Ink::Pressure : Ink::Brush); },
+                                       checked);
     EXPECT_GT(checked, 60);
 }
 
