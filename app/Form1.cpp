@@ -169,6 +169,11 @@ TForm1::TForm1(const Options &options) : QWidget(nullptr), m_scene(std::make_uni
         // The desktop's picture never came, so nothing of the grab is left to clean up:
         // a session that ends the program now must not wait for the box to be clicked.
         const AllowTermination ending;
+        // The box comes after the overlay's first frame: a Wayland desktop gives the
+        // keyboard to the window that appears last, and without this the overlay, shown
+        // a moment after the box, took the keys meant for the box's button.
+        if (options.show)
+            waitForFirstPaint(this, 3000);
         m_dialogs->messageBox(grabProblem, QCoreApplication::translate("Form1", "无法截取屏幕"));
     }
 }

@@ -838,6 +838,19 @@ void afterFirstPaint(QWidget *widget, std::function<void()> f)
     new FirstPaintWatcher(widget, std::move(f));
 }
 
+void waitForFirstPaint(QWidget *widget, int timeoutMs)
+{
+    QEventLoop loop;
+    // The call may come after the wait gave up, when this loop is gone.
+    QPointer<QEventLoop> waiting(&loop);
+    afterFirstPaint(widget, [waiting] {
+        if (waiting)
+            waiting->quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 namespace {
 
 // Whether a Wayland compositor listens where libwayland would look for it.

@@ -57,6 +57,9 @@ QImage copyToLargePages(const QImage &image);
 
 // Runs `f` once from the event loop, after `widget` has handled its first paint.
 void afterFirstPaint(QWidget *widget, std::function<void()> f);
+// Runs the event loop, without user input, until `widget`'s first frame is on the
+// screen or `timeoutMs` have passed.
+void waitForFirstPaint(QWidget *widget, int timeoutMs);
 
 // When QT_QPA_PLATFORM is not set, sets it to the windowing system this session has:
 // a reachable Wayland compositor first, then X. Cheap: it opens no X connection.
