@@ -82,10 +82,9 @@ if [ "${1:-}" = "--steps" ]; then
       --object-path /org/freedesktop/impl/portal/PermissionStore \
       --method "org.freedesktop.impl.portal.PermissionStore.$1" "${@:2}"
   }
-  # Linux key codes (the shell numbers buttons itself: 1 is the left, 3 the right).
-  KEY_TAB=15 KEY_ENTER=28 KEY_DOWN=108 KEY_LEFTCTRL=29 KEY_X=45 KEY_A=30 KEY_B=48 KEY_C=46 KEY_D=32 KEY_S=31 KEY_T=20
   # Input through virtual devices of the shell's seat: move:X,Y press:left|right
-  # release:left|right key:CODE,1|0 sleep:MS.
+  # release:left|right key:CODE,1|0 sleep:MS (Linux key codes; the shell numbers
+  # buttons itself: 1 is the left, 3 the right).
   input() {
     local batch= t
     for t in "$@"; do
@@ -106,8 +105,6 @@ if [ "${1:-}" = "--steps" ]; then
     done
     [ -z "$batch" ] || js "$batch true" >/dev/null || fail "input $batch"
   }
-  key() { input "key:$1,1" "key:$1,0"; }
-  ctrl_key() { input "key:$KEY_LEFTCTRL,1" "sleep:50" "key:$1,1" "sleep:50" "key:$1,0" "sleep:50" "key:$KEY_LEFTCTRL,0"; }
   # The program starts in its data folder, where its save dialog then opens.
   start_program() {
     started=$(date +%s)
@@ -137,24 +134,9 @@ if [ "${1:-}" = "--steps" ]; then
     fail "no stroke under the pointer ($what)"
   }
   # ---- the teacher's commands, on the page the first start shows ----
+  . "$(dirname "$0")/teacher_commands.sh"
   # Where the toolbar's buttons are, from the program's own layout ("NAME CX CY").
   button() { awk -v n="$1" '$1 == n { print $2 "," $3 }' "$(dirname "$bg")/toolbar.txt"; }
-  no_ink_at() { pixel_is "$1" "$2" "$(bg_at "$1" "$2")"; }
-  # The screen as it was before a step, and whether a pixel has changed since.
-  keep_screen() { shot && cp "$out/screen.png" "$out/before.png"; }
-  changed_at() { pixel_not "$1" "$2" "$(convert "$out/before.png" -alpha off -format "%[hex:p{$1,$2}]" info:)"; }
-  region() { convert "$1" -crop "$2" +repage -alpha off -depth 8 rgb:- | md5sum; }
-  region_changed() { [ "$(region "$out/screen.png" "$1")" != "$(region "$out/before.png" "$1")" ]; }
-  # The menu's Nth item (counted from the top), chosen with the keyboard.
-  choose() {
-    keep_screen
-    input "move:700,300" "press:right" "release:right"
-    await "the menu for its item $1" changed_at 720 320
-    local i
-    for i in $(seq 1 "$1"); do key $KEY_DOWN; done
-    key $KEY_ENTER
-  }
-  drag() { input "move:$1" "press:left" "move:$2" "sleep:30" "move:$3" "release:left"; }
   classroom_commands() {
     # The toolbar (Ctrl+T) takes the pointer: its undo takes a stroke back.
     keep_screen
@@ -166,39 +148,7 @@ if [ "${1:-}" = "--steps" ]; then
     await "the toolbar's undo took the stroke back" no_ink_at 400 500
     ctrl_key $KEY_T
     await "the toolbar hidden again, the page as it was" same_as_bg
-    # "输入文字" (the fifth item): a box dragged out takes what is typed.
-    choose 5
-    drag 200,300 350,320 500,340
-    await "the text box" changed_at 200 300
-    keep_screen
-    key $KEY_A
-    key $KEY_B
-    key $KEY_C
-    await "the typed text in the box" region_changed 50x30+210+305
-    # "采集/放大" (the eighth item): the part dragged over shows in a panel at the
-    # top-left corner, pixel for pixel.
-    choose 8
-    drag 120,120 170,170 220,220
-    await "the captured part in a panel" eval 'pixel_is 50 50 "$(bg_at 170 170)" && pixel_is 90 10 "$(bg_at 210 130)"'
-    # "保存" (the ninth item): the dialog opens in the program's folder and saves under
-    # the name typed; the file has the page with its panel.
-    choose 9
-    for _ in $(seq 1 200); do has_window "Save As" && break; sleep 0.1; done
-    has_window "Save As" || fail "no save dialog; windows: $(titles | tr '\n' ' ')"
-    key $KEY_S
-    key $KEY_ENTER
-    await "the saved file" test -s "$out/s.bmp"
-    [ "$(convert "$out/s.bmp" -alpha off -format '%[hex:p{50,50}]' info:)" = "$(bg_at 170 170)" ] &&
-      [ "$(convert "$out/s.bmp" -alpha off -format '%[hex:p{900,500}]' info:)" = "$(bg_at 900 500)" ] &&
-      [ "$(convert "$out/s.bmp" -alpha off -format '%[hex:p{450,320}]' info:)" = FFFFFF ] ||
-      fail "the saved screen is not the page with its panel and text box"
-    # Desktop mode (Ctrl+D) steps aside; on Wayland a second start brings the overlay
-    # back, over a new snapshot, with the page's panel.
-    ctrl_key $KEY_D
-    await "the desktop with the overlay stepped aside" same_as_bg
-    (cd "$out" && "$bin" --data-dir "$out") >"$out/again.log" 2>&1 || fail "the second start failed: $(cat "$out/again.log")"
-    await "the overlay back with its page" pixel_is 50 50 "$(bg_at 170 170)"
-    kill -0 $q 2>/dev/null || fail "the first copy ended"
+    teacher_commands
   }
 
   # Waits for GNOME's question to be open and the "截屏请求" window up, checking the
@@ -306,6 +256,7 @@ chmod 0755 "$work"
 cp "$bin" "$work/quorvel"
 cp "$pic" "$work/picture_window"
 cp "$0" "$work/steps.sh"
+cp "$here/teacher_commands.sh" "$work/"
 convert -size 1280x800 gradient:'#3060a0-#e0c040' -fill '#20a040' -draw 'rectangle 100,100 300,250' \
   -fill '#c02020' -draw 'circle 900,500 1000,550' PNG24:"$work/bg.png"
 "$layout" 1280 800 Undo >"$work/toolbar.txt"

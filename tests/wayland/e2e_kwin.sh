@@ -7,8 +7,9 @@
 # finger draws, a long press opens the menu and its lift chooses nothing, a tap then
 # chooses an item, two fingers undo, three fingers (30 ms apart) redo, the toolbar's buttons take a
 # finger; with "多人书写" two fingers write two strokes at once (a palm's large contact
-# cannot be sent through fake input: that case says why it is skipped). Ctrl+X ends it
-# with status 0. A copy KWin does not know (started from another folder) is refused by
+# cannot be sent through fake input: that case says why it is skipped); then a text box,
+# a capture panel, the save dialog, desktop mode and a second start that brings the page
+# back (teacher_commands.sh). Ctrl+X ends it with status 0. A copy KWin does not know (started from another folder) is refused by
 # KWin and takes the portal's picture instead. No picture file is left behind by the portal.
 # Input goes through KWin's fake-input protocol (faketouch), the screen is read through
 # KWin's screenshot interface without the pointer (kwin_shot).
@@ -53,10 +54,7 @@ if [ "${1:-}" = "--steps" ]; then
   bg_at() { convert "$bg" -format "%[hex:p{$1,$2}]" info:; }
   # Ink of any colour ("清除屏幕" also puts the pen back to its plain black), or none.
   ink_at() { pixel_not "$1" "$2" "$(bg_at "$1" "$2")"; }
-  no_ink_at() { pixel_is "$1" "$2" "$(bg_at "$1" "$2")"; }
-  # Linux key codes.
-  KEY_ENTER=28 KEY_DOWN=108 KEY_LEFTCTRL=29 KEY_X=45
-  key() { printf 'key:%s,1 key:%s,0\n' "$1" "$1" >&3; }
+  . "$(dirname "$0")/teacher_commands.sh"
 
   "$pic" "$bg" >"$out/picture.log" 2>&1 &
   await "the known picture on the desktop" same_as_bg
@@ -70,7 +68,8 @@ if [ "${1:-}" = "--steps" ]; then
   # starts (KDE's portal would draw it into its picture).
   input "down:9,1000,700 frame" "up:9 frame" "move:640,400"
   started=$(date +%s%N)
-  env "$bin" --data-dir "$out" >"$out/quorvel.log" 2>&1 &
+  # In its data folder, where its save dialog then opens.
+  (cd "$out" && exec "$bin" --data-dir "$out") >"$out/quorvel.log" 2>&1 &
   q=$!
   # The overlay is up when the pen draws under the pointer; only the pointer is used
   # until then, so that it is never hidden.
@@ -150,9 +149,11 @@ if [ "${1:-}" = "--steps" ]; then
     echo "SKIP (palm erase through KWin): $reason"
   fi
 
+  # ---- the teacher's commands, with the pointer and the keyboard ----
+  teacher_commands
+
   # Ctrl+X ends the program with status 0.
-  # A hand's pace between the keys: Ctrl down, X struck, Ctrl up, each a frame of its own.
-  input "key:$KEY_LEFTCTRL,1" "sleep:50" "key:$KEY_X,1" "sleep:50" "key:$KEY_X,0" "sleep:50" "key:$KEY_LEFTCTRL,0"
+  ctrl_key $KEY_X
   for _ in $(seq 1 100); do kill -0 $q 2>/dev/null || break; sleep 0.1; done
   if kill -0 $q 2>/dev/null; then kill $q; fail "Ctrl+X did not end the program"; fi
   status=0
@@ -167,7 +168,9 @@ if [ "${1:-}" = "--steps" ]; then
   # part, until the overlay is up, which its toolbar tells.
   input "down:22,1000,700 frame" "up:22 frame" "move:1270,790"
   started=$(date +%s%N)
-  "$unlisted" --data-dir "$out" >"$out/quorvel.log" 2>&1 &
+  # A data folder of its own: the lesson kept in the first one would be offered back.
+  mkdir -p "$out/unlisted"
+  "$unlisted" --data-dir "$out/unlisted" >"$out/quorvel.log" 2>&1 &
   q=$!
   up=
   for _ in $(seq 1 300); do
@@ -186,7 +189,7 @@ if [ "${1:-}" = "--steps" ]; then
   key $KEY_ENTER
   input "move:1270,790"
   await "the portal's snapshot equals the desktop beside the toolbar" same_as_bg
-  input "key:$KEY_LEFTCTRL,1" "sleep:50" "key:$KEY_X,1" "sleep:50" "key:$KEY_X,0" "sleep:50" "key:$KEY_LEFTCTRL,0"
+  ctrl_key $KEY_X
   for _ in $(seq 1 100); do kill -0 $q 2>/dev/null || break; sleep 0.1; done
   if kill -0 $q 2>/dev/null; then kill $q; fail "Ctrl+X did not end the copy"; fi
   status=0
@@ -219,6 +222,7 @@ cp "$ft" "$work/faketouch"
 cp "$kshot" "$work/kwin_shot"
 cp "$pic" "$work/picture_window"
 cp "$0" "$work/steps.sh"
+cp "$here/teacher_commands.sh" "$work/"
 "$layout" 1280 800 Undo Redo MultiWriter >"$work/toolbar.txt"
 convert -size 1280x800 gradient:'#3060a0-#e0c040' -fill '#20a040' -draw 'rectangle 100,100 300,250' \
   -fill '#c02020' -draw 'circle 900,500 1000,550' PNG24:"$work/bg.png"
