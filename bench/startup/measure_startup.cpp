@@ -36,7 +36,8 @@
 //     moment;
 //   - then three pen strokes are drawn over the window with XTest, and once the window
 //     has taken no damage for 200 ms the peak is read again: the memory after the first
-//     strokes, when the overlay keeps the snapshot and a canvas of its own;
+//     strokes, when the overlay keeps the snapshot and a canvas of its own (each run's
+//     line gives the resident size then as well: a peak above it passed earlier);
 //   - then the program is sent SIGTERM (SIGKILL after 3 s).
 // It prints each run, a STARTUP line per program with medians, and RATIO lines of the
 // first program to each other one: to a program named "floor" the start-up only, to
@@ -74,6 +75,7 @@ namespace {
 bool g_verbose = false;
 std::string g_smapsDir; // --smaps: where each moment's /proc/PID/smaps and status go
 int g_run = 0;
+double g_residentMb = 0; // VmRSS next to the peak after the strokes: a peak above it was a passing one
 
 // Keeps the child's memory map and status at one moment, for finding what grew.
 void keepSmaps(pid_t pid, const std::string &name, const char *moment)
@@ -376,6 +378,7 @@ bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, doub
     }
     drawStrokes(dpy, damageBase, target);
     afterStrokesMb = readStatusKb(pid, "VmHWM") / 1024.0;
+    g_residentMb = readStatusKb(pid, "VmRSS") / 1024.0;
     keepSmaps(pid, prog.name, "strokes");
     stopChild(pid);
     for (auto &[w, tr] : windows)
@@ -512,8 +515,8 @@ int main(int argc, char **argv)
             }
             const bool counted = round >= warmup;
             std::printf("run %-10s %s %2d: first paint %8.1f ms, window paint %8.1f ms, peak memory %7.1f MB, after "
-                        "strokes %7.1f MB%s\n",
-                        p.name.c_str(), size.c_str(), round - warmup + 1, ms, windowMs, mb, strokesMb,
+                        "strokes %7.1f MB (resident then %.1f MB)%s\n",
+                        p.name.c_str(), size.c_str(), round - warmup + 1, ms, windowMs, mb, strokesMb, g_residentMb,
                         counted ? "" : "  (warm-up, not counted)");
             std::fflush(stdout);
             if (counted) {
