@@ -47,7 +47,8 @@
 //
 // --desktop first puts a picture on the root window so that there is a desktop to grab.
 // --smaps DIR keeps the child's /proc/PID/smaps and status at each of the three moments
-// (NAME-RUN-first, -window, -strokes), to see which mappings the memory grew in.
+// (NAME-RUN-first, -window, -strokes), to see which mappings the memory grew in
+// (bench/startup/smaps_diff.py compares two of them).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
