@@ -9,7 +9,25 @@
 
 namespace {
 const QStringList kLogSuffixes{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+
+// The folder's files whose names end in one of `suffixes`, in any case as QDir's name
+// filters took them. Such a filter compiles a regular expression for each listing: the
+// start would map half a megabyte of PCRE's code for two listings of one folder, so the
+// names are compared here.
+QFileInfoList filesEndingIn(const QString &dir, const QStringList &suffixes)
+{
+    QFileInfoList files = QDir(dir).entryInfoList(QDir::Files, QDir::NoSort);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const QFileInfo &f) {
+                                   const QString name = f.fileName();
+                                   return std::none_of(suffixes.begin(), suffixes.end(), [&](const QString &s) {
+                                       return name.size() > s.size() && name.endsWith(s, Qt::CaseInsensitive);
+                                   });
+                               }),
+                files.end());
+    return files;
 }
+} // namespace
 
 namespace LessonShelf {
 
@@ -31,7 +49,7 @@ void removeOld(const QString &dir, const QDateTime &now)
 {
     const QDateTime limit = now.addDays(-kKeepDays);
     const QFileInfoList lessons =
-        QDir(dir).entryInfoList({QStringLiteral("*.qvlesson"), QStringLiteral("*.qvlesson.damaged")}, QDir::Files);
+        filesEndingIn(dir, {QStringLiteral(".qvlesson"), QStringLiteral(".qvlesson.damaged")});
     for (const QFileInfo &f : lessons) {
         QDateTime written = f.lastModified();
         for (const QString &s : kLogSuffixes) {
@@ -49,7 +67,9 @@ void removeOld(const QString &dir, const QDateTime &now)
 
 QString last(const QString &dir, const QString &own)
 {
-    QStringList names = QDir(dir).entryList({QStringLiteral("*.qvlesson")}, QDir::Files, QDir::Name);
+    QStringList names;
+    for (const QFileInfo &f : filesEndingIn(dir, {QStringLiteral(".qvlesson")}))
+        names << f.fileName();
     // A later start in the same minute has "-2" after the minute, which sorts before
     // ".qvlesson": compare the names without the suffix.
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {

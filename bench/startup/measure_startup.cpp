@@ -2,7 +2,7 @@
 // display, and how much memory they have touched by then.
 //
 //   measure_startup [--runs N] [--warmup N] [--desktop] [--verbose] [--timeout S]
-//                   [--label TEXT] NAME=COMMAND [NAME=COMMAND ...]
+//                   [--label TEXT] [--smaps DIR] NAME=COMMAND [NAME=COMMAND ...]
 //
 // COMMAND is split at spaces. Each program is started with fork/exec (QT_QPA_PLATFORM
 // set to xcb), its runs interleaved with the other programs' so that they see the same
@@ -36,7 +36,8 @@
 //     moment;
 //   - then three pen strokes are drawn over the window with XTest, and once the window
 //     has taken no damage for 200 ms the peak is read again: the memory after the first
-//     strokes, when the overlay keeps the snapshot and a canvas of its own;
+//     strokes, when the overlay keeps the snapshot and a canvas of its own (each run's
+//     line gives the resident size then as well: a peak above it passed earlier);
 //   - then the program is sent SIGTERM (SIGKILL after 3 s).
 // It prints each run, a STARTUP line per program with medians, and RATIO lines of the
 // first program to each other one: to a program named "floor" the start-up only, to
@@ -45,6 +46,9 @@
 // (4 bytes a pixel) and 1 MB. --label is added to every RATIO line's label.
 //
 // --desktop first puts a picture on the root window so that there is a desktop to grab.
+// --smaps DIR keeps the child's /proc/PID/smaps and status at each of the three moments
+// (NAME-RUN-first, -window, -strokes), to see which mappings the memory grew in
+// (bench/startup/smaps_diff.py compares two of them).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -70,6 +74,30 @@
 namespace {
 
 bool g_verbose = false;
+std::string g_smapsDir; // --smaps: where each moment's /proc/PID/smaps and status go
+int g_run = 0;
+double g_residentMb = 0; // VmRSS next to the peak after the strokes: a peak above it was a passing one
+
+// Keeps the child's memory map and status at one moment, for finding what grew.
+void keepSmaps(pid_t pid, const std::string &name, const char *moment)
+{
+    if (g_smapsDir.empty())
+        return;
+    for (const char *file : {"smaps", "status"}) {
+        char from[64];
+        std::snprintf(from, sizeof from, "/proc/%d/%s", int(pid), file);
+        const std::string to = g_smapsDir + "/" + name + "-" + std::to_string(g_run) + "-" + moment + "." + file;
+        FILE *in = std::fopen(from, "r");
+        FILE *out = in ? std::fopen(to.c_str(), "w") : nullptr;
+        char buf[65536];
+        for (size_t n; out && (n = std::fread(buf, 1, sizeof buf, in)) > 0;)
+            std::fwrite(buf, 1, n, out);
+        if (out)
+            std::fclose(out);
+        if (in)
+            std::fclose(in);
+    }
+}
 
 double nowMs()
 {
@@ -275,6 +303,7 @@ bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, doub
                 if (counts) {
                     firstPaintMs = t;
                     peakMb = readStatusKb(pid, "VmHWM") / 1024.0;
+                    keepSmaps(pid, prog.name, "first");
                     painted = true;
                 }
             } else if (ev.type == damageBase + XDamageNotify) {
@@ -289,6 +318,7 @@ bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, doub
                 if (counts) {
                     firstPaintMs = t;
                     peakMb = readStatusKb(pid, "VmHWM") / 1024.0;
+                    keepSmaps(pid, prog.name, "first");
                     painted = true;
                 }
             }
@@ -335,6 +365,7 @@ bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, doub
                     if (d->drawable == toolkit && d->serial > windows[toolkit].damageSerial) {
                         windowPaintMs = nowMs() - t0;
                         windowMb = readStatusKb(pid, "VmHWM") / 1024.0;
+                        keepSmaps(pid, prog.name, "window");
                         seen = true;
                     }
                 }
@@ -348,6 +379,8 @@ bool runOnce(Display *dpy, int damageBase, Program &prog, double timeoutMs, doub
     }
     drawStrokes(dpy, damageBase, target);
     afterStrokesMb = readStatusKb(pid, "VmHWM") / 1024.0;
+    g_residentMb = readStatusKb(pid, "VmRSS") / 1024.0;
+    keepSmaps(pid, prog.name, "strokes");
     stopChild(pid);
     for (auto &[w, tr] : windows)
         XDamageDestroy(dpy, tr.damage); // already gone with its window; errors are ignored
@@ -401,7 +434,7 @@ double median(std::vector<double> v)
 void usage()
 {
     std::fprintf(stderr, "usage: measure_startup [--runs N] [--warmup N] [--desktop] [--verbose] [--timeout S] "
-                         "[--label TEXT] NAME=COMMAND [NAME=COMMAND ...]\n");
+                         "[--label TEXT] [--smaps DIR] NAME=COMMAND [NAME=COMMAND ...]\n");
 }
 
 } // namespace
@@ -423,6 +456,8 @@ int main(int argc, char **argv)
             timeoutMs = std::atof(argv[++i]) * 1e3;
         else if (a == "--desktop")
             desktop = true;
+        else if (a == "--smaps" && i + 1 < argc)
+            g_smapsDir = argv[++i];
         else if (a == "--verbose")
             g_verbose = true;
         else if (a == "--label" && i + 1 < argc)
@@ -474,14 +509,15 @@ int main(int argc, char **argv)
     for (int round = 0; round < warmup + runs; ++round) {
         for (Program &p : programs) {
             double ms = 0, mb = 0, strokesMb = 0, windowMs = 0, windowMb = 0;
+            g_run = round - warmup + 1;
             if (!runOnce(dpy, damageBase, p, timeoutMs, ms, mb, strokesMb, windowMs, windowMb)) {
                 ++failures;
                 continue;
             }
             const bool counted = round >= warmup;
             std::printf("run %-10s %s %2d: first paint %8.1f ms, window paint %8.1f ms, peak memory %7.1f MB, after "
-                        "strokes %7.1f MB%s\n",
-                        p.name.c_str(), size.c_str(), round - warmup + 1, ms, windowMs, mb, strokesMb,
+                        "strokes %7.1f MB (resident then %.1f MB)%s\n",
+                        p.name.c_str(), size.c_str(), round - warmup + 1, ms, windowMs, mb, strokesMb, g_residentMb,
                         counted ? "" : "  (warm-up, not counted)");
             std::fflush(stdout);
             if (counted) {

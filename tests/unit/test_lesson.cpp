@@ -396,6 +396,36 @@ TEST(LessonShelf, NamesSortByStartAndOldLessonsGo)
     EXPECT_EQ(LessonShelf::last(dir.path(), QString()), made[9]) << "a file set aside is not offered again";
 }
 
+// The shelf takes lesson files by their name's ending, in any case, and nothing else of
+// the folder: not folders, not other files that merely hold the word.
+TEST(LessonShelf, OnlyLessonFilesAreOfferedOrRemoved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto make = [&](const QString &name, int daysOld) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(name);
+        f.setFileTime(now.addDays(-daysOld), QFileDevice::FileModificationTime);
+    };
+    make(QStringLiteral("2027-03-09-0805.qvlesson"), 1);
+    make(QStringLiteral("2027-03-10-0900.QVLESSON"), 1);
+    make(QStringLiteral("2027-03-11-0900.qvlesson.txt"), 40);
+    make(QStringLiteral("2027-03-11-1000.qvlesson.bak"), 40);
+    make(QStringLiteral(".qvlesson"), 40);
+    make(QStringLiteral("2027-01-01-0800.qvlesson.damaged"), 40);
+    make(QStringLiteral("2027-01-02-0800.QvLesson.Damaged"), 40);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("2027-12-31-2359.qvlesson")));
+
+    EXPECT_EQ(LessonShelf::last(dir.path(), QString()), dir.filePath(QStringLiteral("2027-03-10-0900.QVLESSON")));
+    LessonShelf::removeOld(dir.path(), now);
+    for (const char *kept : {"2027-03-09-0805.qvlesson", "2027-03-10-0900.QVLESSON", "2027-03-11-0900.qvlesson.txt",
+                             "2027-03-11-1000.qvlesson.bak", ".qvlesson", "2027-12-31-2359.qvlesson"})
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromLatin1(kept)))) << kept;
+    for (const char *gone : {"2027-01-01-0800.qvlesson.damaged", "2027-01-02-0800.QvLesson.Damaged"})
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString::fromLatin1(gone)))) << gone;
+}
+
 // Items of every kind that need no widget: bytes and back give the same item.
 TEST(ItemCodec, ItemsComeBackFromTheirBytes)
 {
