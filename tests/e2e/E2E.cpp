@@ -88,6 +88,22 @@ int countNear(const QImage &img, const QRect &area, unsigned colour, int toleran
     return n;
 }
 
+namespace {
+// Windows come and go while the tests look at them (a second start's plain first
+// window lives a few milliseconds): a request about one that has gone is no reason to
+// end the test, as Xlib's own handler would. Fixtures with a handler of their own set it
+// in their SetUp, after this.
+int ignoreVanishedWindows(Display *, XErrorEvent *)
+{
+    return 0;
+}
+} // namespace
+
+E2E::E2E()
+{
+    XSetErrorHandler(ignoreVanishedWindows);
+}
+
 void E2E::SetUp()
 {
     const char *display = std::getenv("DISPLAY");

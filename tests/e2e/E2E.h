@@ -14,6 +14,7 @@ struct _XDisplay;
 
 class E2E : public ::testing::Test {
 protected:
+    E2E();
     void SetUp() override;
     void TearDown() override;
 

@@ -186,18 +186,10 @@ private:
     Window m_win = 0;
 };
 
-// Windows come and go while they are looked at; a request about one that has gone is
-// no reason to end the test.
-int ignoreXErrors(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
 class Desktops : public E2E, public ::testing::WithParamInterface<Desktop> {
 protected:
     void SetUp() override
     {
-        XSetErrorHandler(ignoreXErrors);
         prctl(PR_SET_CHILD_SUBREAPER, 1);
         const Desktop &d = GetParam();
         if (*d.wm) {
