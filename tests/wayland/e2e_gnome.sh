@@ -232,6 +232,8 @@ trap 'rm -rf "$work"' EXIT
 chmod 0755 "$work"
 # The session's user may not be able to read the build folder; it gets copies.
 cp "$bin" "$work/quorvel"
+# The launcher loads the rest of the program from beside itself.
+cp "$(dirname "$bin")/quorvel-main.so" "$work/"
 cp "$pic" "$work/picture_window"
 cp "$0" "$work/steps.sh"
 convert -size 1280x800 gradient:'#3060a0-#e0c040' -fill '#20a040' -draw 'rectangle 100,100 300,250' \
