@@ -35,13 +35,13 @@ namespace {
 // its package (or build folder) installed together with this launcher, whatever
 // LD_LIBRARY_PATH or a symlink to the launcher says. Installed, it is in the private
 // folder under lib/ that the build names relative to bin/; in a build folder it is
-// right beside the executable.
+// right beside the executable. Empty when this executable's own path is not known.
 std::string programModule()
 {
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0)
-        return QUORVEL_PROGRAM_FILE; // no /proc: only the dynamic loader's own search is left
+        return {}; // no /proc: there is no telling where this file lies
     self[n] = '\0';
     std::string dir(self);
     dir.erase(dir.rfind('/') + 1);
@@ -103,6 +103,11 @@ int main(int argc, char **argv)
         grab.start(true);
     }
     const std::string file = programModule();
+    if (file.empty()) {
+        std::fprintf(stderr, "quorvel: cannot find the program's main part: /proc/self/exe: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
     // Lazy binding, as for the program's own libraries when it is linked to them.
     void *program = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
     auto entry = program ? reinterpret_cast<ProgramEntry>(dlsym(program, "quorvel_main")) : nullptr;
