@@ -1,4 +1,5 @@
-// Program start: command line, display check, the application object and the overlay.
+// The program proper, loaded and entered by the launcher (Launcher.cpp) with the start-up
+// grab it began: command line, display check, the application object and the overlay.
 #include "CommandLine.h"
 #include "DataDir.h"
 #include "Form1.h"
@@ -9,6 +10,7 @@
 #include "platform/Screens.h"
 #include "platform/SettingsFile.h"
 #include "platform/SingleInstance.h"
+#include "platform/StartupGrab.h"
 
 #include <QDir>
 #include <QFont>
@@ -40,8 +42,11 @@ QScreen *screenNamedIn(const QStringList &args)
 
 } // namespace
 
-int main(int argc, char **argv)
+// The launcher finds this by name (dlsym); `launcher` is its start-up grab, already
+// running when the command line asks for a picture at once.
+extern "C" __attribute__((visibility("default"))) int quorvel_main(int argc, char **argv, StartupGrab *launcher)
 {
+    useStartupGrab(launcher);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -86,8 +91,9 @@ int main(int argc, char **argv)
         sigaddset(&terminating, s);
     pthread_sigmask(SIG_BLOCK, &terminating, nullptr);
     endOnDisplayLoss();
-    // On X the grab starts first, so it overlaps with the display check and the start
-    // of the application; without a display it simply finds none. Its picture is put on
+    // On X the grab starts first (the launcher has begun it when there is a picture to
+    // show), so it overlaps with the display check and the start of the application;
+    // without a display it simply finds none. Its picture is put on
     // the screen at once in a plain window, until the overlay's window takes over; a
     // start that only lists the screens, or that shows another screen, shows none. On
     // Wayland the portal request goes out as soon as the application object can send it.

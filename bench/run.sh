@@ -62,7 +62,7 @@ if [ -x build-bench/bench/bare_wayland_overlay ] && command -v sway >/dev/null; 
   echo "bench: start-up on headless sway ($runs runs each)" >&2
   wl=$(mktemp -d /tmp/quorvel-bench-wl.XXXXXX)
   chmod 0755 "$wl"
-  cp build-bench/quorvel build-bench/bench/bare_wayland_overlay bench/startup/measure_wayland.sh "$wl"/
+  cp build-bench/quorvel build-bench/quorvel-main.so build-bench/bench/bare_wayland_overlay bench/startup/measure_wayland.sh "$wl"/
   mkdir -m 0777 "$wl/data"
   status=0
   # One Wayland test session at a time on the machine (they share a user and a portal).

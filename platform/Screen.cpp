@@ -6,6 +6,7 @@
 #include "PointerVeil.h"
 #include "Portal.h"
 #include "ScreenShm.h"
+#include "StartupGrab.h"
 #include "WlrScreencopy.h"
 
 #include <QApplication>
@@ -39,250 +40,19 @@
 #ifdef QUORVEL_HAVE_XSHM
 #include <QtGui/qguiapplication_platform.h>
 #include <atomic>
-#include <condition_variable>
-#include <future>
-#include <mutex>
-#include <thread>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
-#include "FirstPictureX.h"
 #include "ScreenShm.h"
 #endif
 
 #ifdef QUORVEL_HAVE_XSHM
-namespace {
-
-// Errors of the display a grab is running on are noted instead of ending the program;
-// errors of any other display go to whatever handler was there before.
-std::atomic<Display *> g_grabDisplay{nullptr};
-std::atomic<int> g_grabError{0};
-XErrorHandler g_previousHandler = nullptr;
-
-// The start-up grab's own connection, and whether the server went away under it. Xlib
-// would end the whole program from the grab thread when its connection breaks; that
-// thread instead gives up its grab and lets the window thread end the program.
-std::atomic<Display *> g_ownGrabDisplay{nullptr};
-std::atomic<bool> g_grabDisplayLost{false};
-
-void keepGrabThreadAlive(Display *, void *)
-{
-    g_grabDisplayLost = true;
-}
-
-int noteGrabError(Display *dpy, XErrorEvent *e)
-{
-    if (dpy == g_grabDisplay.load()) {
-        g_grabError = e->error_code;
-        return 0;
-    }
-    // The plain first window's requests: a failure there costs that window only.
-    if (dpy == g_ownGrabDisplay.load())
-        return 0;
-    return g_previousHandler ? g_previousHandler(dpy, e) : 0;
-}
-
-void detachSegment(void *address)
-{
-    shmdt(address);
-}
-
-// Sets the unused top byte of each pixel of rows [first, last) to 0xff. The server leaves
-// it zero, but RGB32 wants it 0xff, or painting the picture onto a surface with alpha
-// would make it transparent.
-void makeOpaque(uchar *bits, int bytesPerLine, int width, int first, int last)
-{
-    for (int y = first; y < last; ++y) {
-        auto *px = reinterpret_cast<quint32 *>(bits + qsizetype(y) * bytesPerLine);
-        for (int x = 0; x < width; ++x)
-            px[x] |= 0xff000000u;
-    }
-}
-
-// Fixes the top byte of the bands of an image as the server delivers them, on a thread
-// of its own, so that pass runs while the server is still copying the later bands.
-class OpaqueBands {
-public:
-    OpaqueBands(uchar *bits, int bytesPerLine, int width)
-        : m_bits(bits), m_bpl(bytesPerLine), m_width(width), m_thread([this] { run(); })
-    {
-    }
-    ~OpaqueBands() { finish(); }
-    // Rows [0, rows) are in place.
-    void arrived(int rows)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_ready = rows;
-        }
-        m_wake.notify_one();
-    }
-    // Waits for the bands delivered so far; any further bands are left as they are.
-    void finish()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_closed = true;
-        }
-        m_wake.notify_one();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    void run()
-    {
-        int done = 0;
-        for (;;) {
-            int ready;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_ready > done || m_closed; });
-                ready = m_ready;
-                if (ready <= done)
-                    return;
-            }
-            makeOpaque(m_bits, m_bpl, m_width, done, ready);
-            done = ready;
-        }
-    }
-
-    uchar *m_bits;
-    int m_bpl, m_width;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    int m_ready = 0;
-    bool m_closed = false;
-    std::thread m_thread;
-};
-
-} // namespace
-
-// The server writes the pixels straight into memory this process has mapped, and that
-// memory becomes the image, so the picture is neither sent through the socket nor
-// copied. The segment is marked for removal as soon as the server has let go of it; it
-// lives on only as this image's pixels.
-//
-// The picture is asked for in horizontal bands rather than in one request: the server
-// then answers other clients (this program's own start-up among them) between bands
-// instead of being busy for the whole grab, and the bands that have arrived are made
-// opaque while the server copies the next ones.
-// With `keepAttached`, a successful grab leaves the segment attached to the server and
-// describes it there, for putting the picture into a window; the caller detaches it and
-// makes the picture opaque (makeOpaque). That grab is one request: the picture is then
-// wanted on the screen before anything else the server could do for this program.
-QImage grabRootWithShm(Display *dpy, QRect area, XShmSegmentInfo *keepAttached)
-{
-    if (!dpy || !XShmQueryExtension(dpy))
-        return {};
-    const int scr = DefaultScreen(dpy);
-    if (area.isNull())
-        area = QRect(0, 0, DisplayWidth(dpy, scr), DisplayHeight(dpy, scr));
-    if (area.isEmpty())
-        return {};
-    Visual *visual = DefaultVisual(dpy, scr);
-    const int depth = DefaultDepth(dpy, scr);
-    if ((depth != 24 && depth != 32) || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 ||
-        visual->blue_mask != 0xff)
-        return {};
-    XShmSegmentInfo seg{};
-    XImage *xi = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &seg, unsigned(area.width()),
-                                 unsigned(area.height()));
-    if (!xi)
-        return {};
-    const int bytesPerLine = xi->bytes_per_line;
-    const bool layoutOk = xi->bits_per_pixel == 32 && xi->byte_order == LSBFirst && bytesPerLine % 4 == 0;
-    XDestroyImage(xi);
-    if (!layoutOk)
-        return {};
-    const size_t bytes = size_t(bytesPerLine) * size_t(area.height());
-    seg.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (seg.shmid < 0)
-        return {};
-    seg.shmaddr = static_cast<char *>(shmat(seg.shmid, nullptr, 0));
-    if (seg.shmaddr == reinterpret_cast<char *>(-1)) {
-        shmctl(seg.shmid, IPC_RMID, nullptr);
-        return {};
-    }
-    seg.readOnly = False;
-#ifdef __linux__
-    // Linux lets the server still attach a segment that is marked for removal while this
-    // process holds it, so it is marked at once: whatever ends the program from here on
-    // (a signal, a lost server), the kernel frees the segment with its last user.
-    shmctl(seg.shmid, IPC_RMID, nullptr);
-#endif
-#ifdef MADV_POPULATE_WRITE
-    // Allocating the pages here, in one call, spares the server thousands of page
-    // faults while it copies; it is single-threaded and every client waits for it. Not
-    // for the first picture: the program's start maps its libraries meanwhile, and
-    // this call would wait for them (they share the address space's lock) while the
-    // server could simply have written the pages.
-    if (!keepAttached)
-        madvise(seg.shmaddr, bytes, MADV_POPULATE_WRITE);
-#endif
-
-    // A failed attach (the server cannot see this machine's segments) arrives as an
-    // X error; it is noted here instead of letting the default handler end the program.
-    static std::once_flag handlerInstalled;
-    std::call_once(handlerInstalled, [] { g_previousHandler = XSetErrorHandler(noteGrabError); });
-    XSync(dpy, False);
-    g_grabError = 0;
-    g_grabDisplay = dpy;
-    bool ok = XShmAttach(dpy, &seg);
-    XSync(dpy, False);
-    ok = ok && g_grabError == 0 && !g_grabDisplayLost;
-#ifndef __linux__
-    // Both sides hold the segment now; it goes away once both have let go.
-    shmctl(seg.shmid, IPC_RMID, nullptr);
-#endif
-    if (ok) {
-        const int bands = keepAttached ? 1 : 16;
-        const int bandHeight = std::max(1, (area.height() + bands - 1) / bands);
-        auto *bits = reinterpret_cast<uchar *>(seg.shmaddr);
-        std::optional<OpaqueBands> opaque;
-        if (!keepAttached)
-            opaque.emplace(bits, bytesPerLine, area.width());
-        for (int y = 0; ok && y < area.height(); y += bandHeight) {
-            const int rows = std::min(bandHeight, area.height() - y);
-            XImage *band = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &seg,
-                                           unsigned(area.width()), unsigned(rows));
-            if (!band) {
-                ok = false;
-                break;
-            }
-            band->data = seg.shmaddr + size_t(y) * size_t(bytesPerLine);
-            ok = band->bytes_per_line == bytesPerLine &&
-                 XShmGetImage(dpy, DefaultRootWindow(dpy), band, area.x(), area.y() + y, AllPlanes) &&
-                 g_grabError == 0 && !g_grabDisplayLost;
-            band->data = nullptr;
-            XDestroyImage(band);
-            if (ok && opaque)
-                opaque->arrived(y + rows);
-        }
-        if (opaque)
-            opaque->finish();
-    }
-    if (ok && keepAttached)
-        *keepAttached = seg;
-    else if (g_grabError == 0 && !g_grabDisplayLost)
-        XShmDetach(dpy, &seg);
-    XSync(dpy, False);
-    g_grabDisplay = nullptr;
-#ifndef __linux__
-    shmctl(seg.shmid, IPC_RMID, nullptr);
-#endif
-    if (!ok) {
-        shmdt(seg.shmaddr);
-        return {};
-    }
-    return QImage(reinterpret_cast<uchar *>(seg.shmaddr), area.width(), area.height(), bytesPerLine,
-                  QImage::Format_RGB32, detachSegment, seg.shmaddr);
-}
-
 QImage grabRootWithShm(Display *dpy, QRect area)
 {
-    return grabRootWithShm(dpy, area, nullptr);
+    if (!area.isNull() && area.isEmpty())
+        return {};
+    const ShmPicture shot = grabRootShm(dpy, area.isNull(), area.x(), area.y(), area.width(), area.height());
+    if (!shot.bits)
+        return {};
+    return QImage(shot.bits, shot.width, shot.height, shot.bytesPerLine, QImage::Format_RGB32, releaseShmPicture,
+                  shot.bits);
 }
 
 namespace {
@@ -290,80 +60,6 @@ namespace {
 // Set when the X server turned out to be XWayland, whose root window shows nothing of
 // the Wayland desktop around it.
 std::atomic<bool> g_xwayland{false};
-
-bool isXWayland(Display *dpy)
-{
-    int opcode, event, error;
-    return dpy && XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error);
-}
-
-// The whole root window, grabbed on a connection of its own; with the plain first
-// window, that window is then shown and served on the same connection until the
-// overlay has taken over.
-void grabOnOwnConnection(std::promise<QImage> result, bool firstPicture)
-{
-    Display *dpy = XOpenDisplay(nullptr);
-    if (!dpy) {
-        result.set_value({});
-        return;
-    }
-    g_ownGrabDisplay = dpy;
-    XSetIOErrorExitHandler(dpy, keepGrabThreadAlive, nullptr);
-    QImage shot;
-    XShmSegmentInfo kept{};
-    // After the server went away the connection must not be used again.
-    if (isXWayland(dpy))
-        g_xwayland = true;
-    else if (!g_grabDisplayLost)
-        shot = grabRootWithShm(dpy, QRect(), firstPicture ? &kept : nullptr);
-    const bool attached = !shot.isNull() && firstPicture;
-    const bool shown =
-        attached && !g_grabDisplayLost && showFirstPicture(dpy, kept, shot.width(), shot.height());
-    if (attached) // while the server puts the picture on the screen
-        makeOpaque(shot.bits(), int(shot.bytesPerLine()), shot.width(), 0, shot.height());
-    if (g_grabDisplayLost) {
-        // Closing would talk to the server again; the connection's memory is left to
-        // the end of the program, which is near.
-        result.set_value({});
-        return;
-    }
-    result.set_value(shot);
-    shot = QImage();
-    if (shown)
-        serveFirstPicture(dpy, kept, g_grabDisplayLost);
-    else if (attached)
-        XShmDetach(dpy, &kept);
-    if (g_grabDisplayLost)
-        return;
-    g_ownGrabDisplay = nullptr;
-    XCloseDisplay(dpy);
-}
-
-std::future<QImage> &pendingGrab()
-{
-    static std::future<QImage> grab;
-    return grab;
-}
-
-// The start-up grab's thread. A program that ends early (a refused display, a second
-// start handing over) waits for it here, among the static destructors, so that the
-// thread is never inside Xlib or this file's statics while they are taken down.
-struct GrabThread {
-    std::thread thread;
-    ~GrabThread()
-    {
-        if (!thread.joinable())
-            return;
-        endFirstPicture();
-        thread.join();
-    }
-};
-
-GrabThread &grabThread()
-{
-    static GrabThread t;
-    return t;
-}
 
 void releaseParentImage(void *parent)
 {
@@ -385,12 +81,7 @@ QImage shareArea(const QImage &whole, const QRect &area)
 
 bool isStartupGrabConnection(Display *dpy)
 {
-#ifdef QUORVEL_HAVE_XSHM
-    return dpy && dpy == g_ownGrabDisplay.load();
-#else
-    Q_UNUSED(dpy);
-    return false;
-#endif
+    return startupGrab().isItsConnection(dpy);
 }
 
 namespace {
@@ -669,29 +360,7 @@ void startScreenGrab(bool firstPicture)
         startScreencopy();
         return;
     }
-#ifdef QUORVEL_HAVE_XSHM
-    if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qEnvironmentVariableIsEmpty("DISPLAY") || pendingGrab().valid())
-        return;
-    // The grab's connection and the program's own are opened on different threads at
-    // about the same time; Xlib must lock its shared state for that. Recent Xlib does so
-    // by itself, older ones only when asked before any other Xlib call.
-    XInitThreads();
-    // In a Wayland session the X server is XWayland, whose root shows nothing of the
-    // desktop (not every one says so through its extension): no plain window there,
-    // it would put that empty root over the desktop the portal is about to read.
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
-        firstPicture = false;
-    std::promise<QImage> result;
-    pendingGrab() = result.get_future();
-    // The thread outlives the grab while it serves the plain first window; it ends by
-    // itself once that is handed over.
-    grabThread().thread = std::thread(grabOnOwnConnection, std::move(result), firstPicture);
-    // With two cores or fewer the toolkit's start would take one of them from the grab
-    // and the server, whose picture is what the teacher waits for; it waits instead.
-    cpu_set_t cores;
-    if (firstPicture && sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) <= 2)
-        pendingGrab().wait();
-#endif
+    startupGrab().start(firstPicture);
 }
 
 namespace {
@@ -733,17 +402,21 @@ QImage grabScreen(QScreen *screen)
         if (screen->name().startsWith(QLatin1String("XWAYLAND")))
             g_xwayland = true;
         QImage shot;
-        if (pendingGrab().valid()) {
-            const QImage root = pendingGrab().get();
-            if (g_grabDisplayLost)
+        if (ShmPicture taken; startupGrab().takePicture(taken)) {
+            if (startupGrab().displayLost())
                 throw DisplayLost();
+            if (startupGrab().foundXWayland())
+                g_xwayland = true;
+            const QImage root = taken.bits ? QImage(taken.bits, taken.width, taken.height, taken.bytesPerLine,
+                                                    QImage::Format_RGB32, releaseShmPicture, taken.bits)
+                                           : QImage();
             if (!g_xwayland && !root.isNull() && root.rect().contains(device))
                 shot = shareArea(root, device);
         }
         if (shot.isNull()) {
             auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
             Display *dpy = x11 ? x11->display() : nullptr;
-            if (!g_xwayland && isXWayland(dpy))
+            if (!g_xwayland && isXWaylandServer(dpy))
                 g_xwayland = true;
             if (grabPathFor(platform, g_xwayland) == GrabPath::Wayland)
                 return grabOnWayland(screen);
@@ -853,35 +526,6 @@ void waitForFirstPaint(QWidget *widget, int timeoutMs)
 
 namespace {
 
-// Whether a Wayland compositor listens where libwayland would look for it.
-bool waylandReachable(bool askedFor)
-{
-    QByteArray name = qgetenv("WAYLAND_DISPLAY");
-    if (name.isEmpty()) {
-        if (!askedFor)
-            return false;
-        name = "wayland-0";
-    }
-    QByteArray path = name;
-    if (!name.startsWith('/')) {
-        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-        if (runtime.isEmpty())
-            return false;
-        path = runtime + '/' + name;
-    }
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof addr.sun_path)
-        return false;
-    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
-}
-
 #ifdef QUORVEL_HAVE_X11
 Display *g_probe = nullptr;
 #endif
@@ -923,19 +567,6 @@ bool xReachable(QString &why)
 }
 
 } // namespace
-
-void choosePlatform()
-{
-    // The Wayland compositor when there is one (only its portal sees the desktop;
-    // XWayland's root window is empty), X otherwise. Qt falls back to X by itself when
-    // its Wayland plugin is not installed.
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return;
-    if (waylandReachable(false))
-        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "wayland;xcb");
-    else
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
 
 Display *takeDisplayProbe()
 {

@@ -22,7 +22,8 @@ struct DisplayLost : std::runtime_error {
 // QT_QPA_PLATFORM is "xcb") and once right after (on Wayland, the request to the
 // desktop's screenshot portal goes out). Each call does only what it can do then.
 // With `firstPicture`, the X grab also shows its picture at once in a plain window of
-// its own (see FirstPicture.h), which handOverFirstPicture() takes down.
+// its own (see FirstPicture.h), which handOverFirstPicture() takes down. The X grab is
+// the launcher's when it started one (StartupGrab.h); then this call only finds it.
 void startScreenGrab(bool firstPicture = false);
 
 typedef struct _XDisplay Display;
@@ -61,9 +62,6 @@ void afterFirstPaint(QWidget *widget, std::function<void()> f);
 // screen or `timeoutMs` have passed.
 void waitForFirstPaint(QWidget *widget, int timeoutMs);
 
-// When QT_QPA_PLATFORM is not set, sets it to the windowing system this session has:
-// a reachable Wayland compositor first, then X. Cheap: it opens no X connection.
-void choosePlatform();
 // True when the windowing system Qt will use can be reached; otherwise `why` says what
 // is wrong in one line.
 bool displayAvailable(QString &why);

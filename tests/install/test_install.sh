@@ -12,7 +12,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/quorvel \
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+module="$libdir/quorvel/quorvel-main.so"
+for f in bin/quorvel "$module" \
          share/applications/org.quorvel.quorvel.desktop \
          share/metainfo/org.quorvel.quorvel.metainfo.xml \
          share/icons/hicolor/scalable/apps/quorvel.svg \
@@ -103,5 +105,21 @@ run_installed HOME="$home" XDG_DATA_HOME="$tmp/xdg"
 mkdir -p "$tmp/own"
 run_installed HOME="$home" XDG_DATA_HOME="$tmp/xdg2" -- --data-dir "$tmp/own"
 [ ! -e "$tmp/xdg2/quorvel" ] || fail "--data-dir did not win"
+
+# The launcher finds the program's module beside its own real file, also through a
+# link from elsewhere and whatever the library path says; without it, it says so in one
+# line naming the file, and fails.
+mkdir -p "$tmp/links"
+ln -s "$prefix/bin/quorvel" "$tmp/links/quorvel"
+echo "not a module" > "$tmp/links/quorvel-main.so"
+LD_LIBRARY_PATH="$tmp/links" "$tmp/links/quorvel" --version | head -n1 | grep -qx 'quorvel [0-9.]*' ||
+  fail "the launcher did not find its module through a link"
+mv "$prefix/$module" "$tmp/module.so"
+rc=0
+err=$("$prefix/bin/quorvel" 2>&1 >/dev/null) || rc=$?
+mv "$tmp/module.so" "$prefix/$module"
+[ "$rc" -ne 0 ] || fail "the launcher without its module ended with status 0"
+[ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] && grep -qF "$prefix/$module" <<<"$err" ||
+  fail "without its module the launcher did not say so in one line naming it: $err"
 
 echo "install: ok"

@@ -57,7 +57,9 @@ done
 echo "$deps, $recommends" | grep -q -E 'gnome|kde|plasma' && fail "installing it pulls in a desktop: $deps; $recommends"
 
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/quorvel ./usr/share/applications/org.quorvel.quorvel.desktop \
+# The launcher and, in a private folder, the module with the rest of the program.
+module=./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quorvel/quorvel-main.so
+for f in ./usr/bin/quorvel "$module" ./usr/share/applications/org.quorvel.quorvel.desktop \
          ./usr/share/metainfo/org.quorvel.quorvel.metainfo.xml \
          ./usr/share/icons/hicolor/scalable/apps/quorvel.svg \
          ./usr/share/quorvel/classdata/kq.txt ./usr/share/quorvel/classdata/import.txt \
@@ -85,7 +87,7 @@ as_root=()
 dpkg_root() { "${as_root[@]}" dpkg --root="$root" --force-depends --force-not-root --log=/dev/null "$@" >/dev/null 2>&1; }
 dpkg_root -i "$deb" || fail "dpkg could not install the package"
 [ -L "$root/etc/fonts/conf.d/65-quorvel-cjk.conf" ] || fail "installing did not link the font alias"
-hardening-check --nocfprotection "$root/usr/bin/quorvel" > "$tmp/hardening.txt" ||
+hardening-check --nocfprotection "$root/usr/bin/quorvel" "$root/$module" > "$tmp/hardening.txt" ||
   { cat "$tmp/hardening.txt" >&2; fail "hardening-check"; }
 "$root/usr/bin/quorvel" --version | head -n1 | grep -qx "quorvel $version" || fail "the installed program's --version"
 dpkg_root -P quorvel || fail "dpkg could not purge the package"

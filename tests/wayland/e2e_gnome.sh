@@ -254,6 +254,8 @@ trap 'rm -rf "$work"' EXIT
 chmod 0755 "$work"
 # The session's user may not be able to read the build folder; it gets copies.
 cp "$bin" "$work/quorvel"
+# The launcher loads the rest of the program from beside itself.
+cp "$(dirname "$bin")/quorvel-main.so" "$work/"
 cp "$pic" "$work/picture_window"
 cp "$0" "$work/steps.sh"
 cp "$here/teacher_commands.sh" "$work/"

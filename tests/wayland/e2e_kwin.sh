@@ -210,8 +210,10 @@ trap 'rm -rf "$work"' EXIT
 chmod 0755 "$work"
 # The session's user may not be able to read the build folder; it gets copies.
 cp "$bin" "$work/quorvel"
+# The launcher loads the rest of the program from beside itself.
+cp "$(dirname "$bin")/quorvel-main.so" "$work/"
 mkdir "$work/elsewhere"
-cp "$bin" "$work/elsewhere/quorvel"
+cp "$bin" "$(dirname "$bin")/quorvel-main.so" "$work/elsewhere/"
 # The desktop files as installed: the program's own, naming the copy by its full path,
 # and one for the test's screen reader.
 sed "s|@QUORVEL_DESKTOP_EXEC@|$work/quorvel|" "$here/../../resources/desktop/org.quorvel.quorvel.desktop.in" \

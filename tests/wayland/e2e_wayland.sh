@@ -279,6 +279,8 @@ trap 'rm -rf "$work"' EXIT
 chmod 0755 "$work"
 # The session's user may not be able to read the build folder; it gets copies.
 cp "$bin" "$work/quorvel"
+# The launcher loads the rest of the program from beside itself.
+cp "$(dirname "$bin")/quorvel-main.so" "$work/"
 cp "$vp" "$work/vpointer"
 cp "$keysend" "$work/keysend_check"
 cp "$slides" "$work/slides"

@@ -150,6 +150,8 @@ work=$(mktemp -d /tmp/quorvel-e2e-wl-slides.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 chmod 0755 "$work"
 cp "$bin" "$work/quorvel"
+# The launcher loads the rest of the program from beside itself.
+cp "$(dirname "$bin")/quorvel-main.so" "$work/"
 cp "$vp" "$work/vpointer"
 cp "$0" "$work/steps.sh"
 # A 16:9 presentation in LibreOffice's flat XML format, one plain colour per slide.
