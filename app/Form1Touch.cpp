@@ -8,6 +8,7 @@
 #include "capture/PicturePanel.h"
 #include "scene/Scene.h"
 #include "platform/SettingsFile.h"
+#include "platform/WaylandTouchWatch.h"
 #include "shapes/HandInk.h"
 #include "touch/MenuLiftGuard.h"
 #include "touch/TouchClock.h"
@@ -115,6 +116,7 @@ void TForm1::setUpTouch(const Options &options)
     };
     commands.penWidth = [this] { return canvas().Pen.Width; };
     m_toolbar = new Toolbar(this, commands, settingsPath());
+    m_touchWatch = WaylandTouchWatch::create(this, [this](const std::vector<QPoint> &points) { touchTakenUnseen(points); });
     m_menuLift = new MenuLiftGuard(this);
     // Shown at start on a touch screen; after that the teacher's last choice wins.
     const bool touchScreen = options.touchScreen ? *options.touchScreen : hasTouchScreen();
@@ -126,6 +128,7 @@ void TForm1::setUpTouch(const Options &options)
 
 void TForm1::tearDownTouch()
 {
+    m_touchWatch.reset();
     if (m_touchClock)
         m_touchClock->cancelWake();
     // Strokes still being written are kept, as a lifted finger's would be.
@@ -380,6 +383,26 @@ void TForm1::touchActions(const std::vector<TouchAction> &actions)
             break;
         }
     }
+}
+
+void TForm1::touchTakenUnseen(const std::vector<QPoint> &points)
+{
+    // With several writers every finger writes alone: no taps.
+    if (multiWriter())
+        return;
+    // Fingers on the toolbar or a text box are theirs, as the touches Qt delivers are.
+    std::vector<QPoint> onPage;
+    for (const QPoint &p : points) {
+        QWidget *child = childAt(p);
+        if (!child || qobject_cast<PicturePanel *>(child))
+            onPage.push_back(p);
+        else if (onPage.empty())
+            return;
+    }
+    if (onPage.size() < 2)
+        return;
+    touchActions(m_touch->takenUnseen(onPage.front()));
+    armTouchWake();
 }
 
 void TForm1::touchTakeBack()
