@@ -71,6 +71,9 @@ public:
         std::optional<bool> touchScreen;
         // What the timer does at its end; null: the desktop's alarm sound.
         std::function<void()> timerRing;
+        // Handed the window's handler of fingers the desktop took before Qt delivered any
+        // of them (where they landed); null: the Wayland seat's watch calls it.
+        std::function<void(std::function<void(const std::vector<QPoint> &)>)> touchesTaken;
     };
 
     explicit TForm1(const Options &options);

@@ -116,7 +116,11 @@ void TForm1::setUpTouch(const Options &options)
     };
     commands.penWidth = [this] { return canvas().Pen.Width; };
     m_toolbar = new Toolbar(this, commands, settingsPath());
-    m_touchWatch = WaylandTouchWatch::create(this, [this](const std::vector<QPoint> &points) { touchTakenUnseen(points); });
+    auto taken = [this](const std::vector<QPoint> &points) { touchTakenUnseen(points); };
+    if (options.touchesTaken)
+        options.touchesTaken(taken);
+    else
+        m_touchWatch = WaylandTouchWatch::create(this, taken);
     m_menuLift = new MenuLiftGuard(this);
     // Shown at start on a touch screen; after that the teacher's last choice wins.
     const bool touchScreen = options.touchScreen ? *options.touchScreen : hasTouchScreen();
