@@ -1,7 +1,7 @@
 // The overlay on a touch panel: touch points and a pen's tablet events go through the
 // gesture machine, whose answers become the primary button's steps, the menu, undo and
-// redo; palms and, with "多人书写", every finger go to the hands' own ink; and the
-// floating toolbar with its "工具栏" command.
+// redo; palms and, with "多人书写", every finger go to the hands' own ink; fingers the
+// Wayland desktop took before Qt delivered them; and the floating toolbar ("工具栏").
 #include "Form1.h"
 #include "Toolbar.h"
 
