@@ -16,6 +16,7 @@
 #include "platform/Screens.h"
 #include "platform/Termination.h"
 #include "platform/WindowHints.h"
+#include "platform/WaylandTouchWatch.h"
 #include "platform/WindowSurface.h"
 #include "PageTurn.h"
 #include "ReturnButton.h"

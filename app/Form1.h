@@ -34,6 +34,7 @@ class QTabletEvent;
 class TouchClock;
 class TouchGestures;
 class TouchHands;
+class WaylandTouchWatch;
 class HandInk;
 struct HandStep;
 class MenuLiftGuard;
@@ -70,6 +71,9 @@ public:
         std::optional<bool> touchScreen;
         // What the timer does at its end; null: the desktop's alarm sound.
         std::function<void()> timerRing;
+        // Handed the window's handler of fingers the desktop took before Qt delivered any
+        // of them (where they landed); null: the Wayland seat's watch calls it.
+        std::function<void(std::function<void(const std::vector<QPoint> &)>)> touchesTaken;
     };
 
     explicit TForm1(const Options &options);
@@ -254,6 +258,7 @@ private:
     void paintHands(QPainter &painter, const QRect &area);
     void armTouchWake();
     void touchTakeBack();
+    void touchTakenUnseen(const std::vector<QPoint> &points);
     // The primary button's press with the tool of `toolCode`.
     void pressWith(int toolCode, int x, int y);
 
@@ -329,6 +334,8 @@ private:
     // Palms and writing fingers, sorted out before the gesture machine, and their ink.
     std::unique_ptr<TouchHands> m_hands;
     std::unique_ptr<HandInk> m_handInk;
+    // On Wayland: fingers the desktop took before Qt delivered any of them.
+    std::unique_ptr<WaylandTouchWatch> m_touchWatch;
     double m_palmMm = 0; // a contact this wide is a palm (the settings file may say); 0: none
     std::unique_ptr<TouchClock> m_ownTouchClock;
     std::function<void()> m_timerRing;

@@ -1,13 +1,14 @@
 // The overlay on a touch panel: touch points and a pen's tablet events go through the
 // gesture machine, whose answers become the primary button's steps, the menu, undo and
-// redo; palms and, with "多人书写", every finger go to the hands' own ink; and the
-// floating toolbar with its "工具栏" command.
+// redo; palms and, with "多人书写", every finger go to the hands' own ink; fingers the
+// Wayland desktop took before Qt delivered them; and the floating toolbar ("工具栏").
 #include "Form1.h"
 #include "Toolbar.h"
 
 #include "capture/PicturePanel.h"
 #include "scene/Scene.h"
 #include "platform/SettingsFile.h"
+#include "platform/WaylandTouchWatch.h"
 #include "shapes/HandInk.h"
 #include "touch/MenuLiftGuard.h"
 #include "touch/TouchClock.h"
@@ -115,6 +116,11 @@ void TForm1::setUpTouch(const Options &options)
     };
     commands.penWidth = [this] { return canvas().Pen.Width; };
     m_toolbar = new Toolbar(this, commands, settingsPath());
+    auto taken = [this](const std::vector<QPoint> &points) { touchTakenUnseen(points); };
+    if (options.touchesTaken)
+        options.touchesTaken(taken);
+    else
+        m_touchWatch = WaylandTouchWatch::create(this, taken);
     m_menuLift = new MenuLiftGuard(this);
     // Shown at start on a touch screen; after that the teacher's last choice wins.
     const bool touchScreen = options.touchScreen ? *options.touchScreen : hasTouchScreen();
@@ -126,6 +132,7 @@ void TForm1::setUpTouch(const Options &options)
 
 void TForm1::tearDownTouch()
 {
+    m_touchWatch.reset();
     if (m_touchClock)
         m_touchClock->cancelWake();
     // Strokes still being written are kept, as a lifted finger's would be.
@@ -380,6 +387,26 @@ void TForm1::touchActions(const std::vector<TouchAction> &actions)
             break;
         }
     }
+}
+
+void TForm1::touchTakenUnseen(const std::vector<QPoint> &points)
+{
+    // With several writers every finger writes alone: no taps.
+    if (multiWriter())
+        return;
+    // Fingers on the toolbar or a text box are theirs, as the touches Qt delivers are.
+    std::vector<QPoint> onPage;
+    for (const QPoint &p : points) {
+        QWidget *child = childAt(p);
+        if (!child || qobject_cast<PicturePanel *>(child))
+            onPage.push_back(p);
+        else if (onPage.empty())
+            return;
+    }
+    if (onPage.size() < 2)
+        return;
+    touchActions(m_touch->takenUnseen(onPage.front()));
+    armTouchWake();
 }
 
 void TForm1::touchTakeBack()

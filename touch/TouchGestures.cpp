@@ -88,6 +88,14 @@ std::vector<TouchAction> TouchGestures::takenAway(long long now)
     return out;
 }
 
+std::vector<TouchAction> TouchGestures::takenUnseen(const QPoint &at)
+{
+    // A pen or another hand already drawing: these fingers were no tap of their own.
+    if (!idle())
+        return {};
+    return {{TouchAction::Redo, at}};
+}
+
 void TouchGestures::pointDown(const TouchPoint &p, long long now, std::vector<TouchAction> &out)
 {
     if (m_down.count(p.id))

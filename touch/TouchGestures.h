@@ -60,9 +60,12 @@ public:
     // lands near two others within a quarter second (it keeps such touches for its own
     // gestures), and the program then sees no more of them: a cancel that comes while
     // one or two fingers of what can still be a tap are down is that three-finger tap.
-    // Any other cancel is cancel(). (Fingers that all land in one frame never reach the
-    // program at all there: Qt delivers no cancel for touches it has not delivered.)
+    // Any other cancel is cancel().
     std::vector<TouchAction> takenAway(long long now);
+    // Two or more fingers that landed at `at` in one frame were taken away before Qt
+    // delivered any of them (Qt then tells nothing; the window learns it from the seat
+    // itself): that is the three-finger tap, unless touches of ours are still down.
+    std::vector<TouchAction> takenUnseen(const QPoint &at);
     bool idle() const { return m_mode == Idle; }
 
 private:

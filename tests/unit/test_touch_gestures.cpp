@@ -201,3 +201,14 @@ TEST(TouchGestures, ATouchTakenAwayAsTheThirdFingerLandsIsTheThreeFingerTap)
         EXPECT_EQ(describe(machine.feed({down(9, 5, 5)}, c.at + 1000)), describe({{A::Press, {5, 5}}})) << c.name;
     }
 }
+
+TEST(TouchGestures, FingersTakenBeforeAnyWasSeenRedoOnlyWhenNothingElseIsDown)
+{
+    TouchGestures machine;
+    EXPECT_EQ(describe(machine.takenUnseen({300, 200})), describe({{A::Redo, {300, 200}}}));
+    EXPECT_TRUE(machine.idle());
+    // A stroke being drawn meanwhile goes on, and nothing is redone.
+    machine.feed({down(1, 100, 100)}, 0);
+    EXPECT_EQ(describe(machine.takenUnseen({300, 200})), "");
+    EXPECT_EQ(describe(machine.feed({to(1, 150, 100)}, 20)), describe({{A::Move, {150, 100}}}));
+}

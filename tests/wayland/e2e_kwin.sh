@@ -5,7 +5,7 @@
 # pointer has moved away (no arrow in it); the pen draws under the pointer; the right button opens the
 # menu and the keyboard chooses from it; and then a finger on the touch screen: one
 # finger draws, a long press opens the menu and its lift chooses nothing, a tap then
-# chooses an item, two fingers undo, three fingers (30 ms apart) redo, the toolbar's buttons take a
+# chooses an item, two fingers undo, three fingers (30 ms apart, and in one frame) redo, the toolbar's buttons take a
 # finger; with "多人书写" two fingers write two strokes at once (a palm's large contact
 # cannot be sent through fake input: that case says why it is skipped); then a text box,
 # a capture panel, the save dialog, desktop mode and a second start that brings the page
@@ -112,20 +112,42 @@ if [ "${1:-}" = "--steps" ]; then
   # A tap on the first item chooses it.
   input "down:3,740,120 frame" "up:3 frame"
   await "the tap chose \"清除屏幕\"" eval 'no_ink_at 400 500 && pixel_is 740 120 "$(bg_at 740 120)"'
-  # Two fingers undo the clearing: the stroke comes back.
-  input "down:4,600,600 frame" "sleep:40" "down:5,700,600 frame" "sleep:60" "up:4 up:5 frame"
-  await "two fingers undid" ink_at 400 500
-  # Three fingers landing 30 ms apart redo it. (KWin keeps three fingers that land close
-  # together for itself: the overlay sees two of them and a cancel. Fingers that land in
-  # one frame never reach it at all.)
+  # Two fingers undo the clearing, then the stroke; three fingers bring the stroke back,
+  # once: a second redo would bring the clearing back too, and the two fingers' undo
+  # after it would leave the stroke.
+  two_fingers() { input "down:$1,600,600 frame" "sleep:40" "down:$2,700,600 frame" "sleep:60" "up:$1 up:$2 frame"; }
+  two_fingers 4 5
+  await "two fingers undid the clearing" ink_at 400 500
+  two_fingers 30 31
+  await "two fingers undid the stroke" no_ink_at 400 500
+  # Three fingers landing 30 ms apart. (KWin keeps three fingers that land close
+  # together for itself: Qt delivers the first two of them and a cancel.)
   input "down:6,600,600 frame" "sleep:30" "down:7,650,600 frame" "sleep:30" "down:8,700,600 frame" "sleep:60" \
     "up:6 up:7 up:8 frame"
-  await "three fingers 30 ms apart redid" no_ink_at 400 500
-  # The toolbar's buttons take a finger: undo, then redo.
-  input "down:10,$(button Undo) frame" "up:10 frame"
-  await "the toolbar's undo under a finger" ink_at 400 500
+  await "three fingers 30 ms apart redid" ink_at 400 500
+  two_fingers 32 33
+  await "three fingers 30 ms apart redid once" no_ink_at 400 500
+  # Three fingers in one frame: KWin cancels them before their frame, so Qt delivers
+  # nothing at all and only the overlay's own watch on the seat sees them.
+  input "down:34,600,600 down:35,650,600 down:36,700,600 frame" "sleep:60" "up:34 up:35 up:36 frame"
+  await "three fingers in one frame redid" ink_at 400 500
+  two_fingers 37 38
+  await "three fingers in one frame redid once" no_ink_at 400 500
+  # The toolbar's buttons take a finger: redo, then undo.
   input "down:11,$(button Redo) frame" "up:11 frame"
-  await "the toolbar's redo under a finger" no_ink_at 400 500
+  await "the toolbar's redo under a finger" ink_at 400 500
+  input "down:10,$(button Undo) frame" "up:10 frame"
+  await "the toolbar's undo under a finger" no_ink_at 400 500
+  # Three fingers in one frame on the toolbar are the toolbar's: no redo, so the redo
+  # button then brings the stroke back, not the clearing.
+  input "down:43,$(button Undo) down:44,$(button Redo) down:45,$(button MultiWriter) frame" "sleep:60" \
+    "up:43 up:44 up:45 frame"
+  input "down:46,$(button Redo) frame" "up:46 frame"
+  await "three fingers on the toolbar redid nothing" ink_at 400 500
+  # The page is left blank again (ink left at the end would be offered back at the next
+  # start).
+  input "down:47,$(button Undo) frame" "up:47 frame"
+  await "the toolbar's undo once more" no_ink_at 400 500
 
   # ---- several writers ----
   # The toolbar's "多人书写": two fingers landing in one frame and moving together write
@@ -138,6 +160,9 @@ if [ "${1:-}" = "--steps" ]; then
   input "down:15,$(button Undo) frame" "up:15 frame"
   await "one undo took one of the two strokes" \
     eval '{ ink_at 350 560 && no_ink_at 350 620; } || { no_ink_at 350 560 && ink_at 350 620; }'
+  # Three fingers in one frame while several write redo nothing (the stroke taken back
+  # would come back, and the undo below would leave a stroke).
+  input "down:40,600,420 down:41,650,420 down:42,700,420 frame" "sleep:60" "up:40 up:41 up:42 frame"
   # Off again with the same button: two fingers tapped together undo the other stroke.
   input "down:16,$(button MultiWriter) frame" "up:16 frame"
   input "down:17,600,300 frame" "sleep:40" "down:18,700,300 frame" "sleep:60" "up:17 up:18 frame"

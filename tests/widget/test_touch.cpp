@@ -9,6 +9,7 @@
 #include "tests/support/ManualClock.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointingDevice>
 #include <QTabletEvent>
@@ -245,6 +246,70 @@ TEST_F(Touch, ThreeFingersTakenByTheCompositorRedo)
                 seq.release(i, QPoint(500 + 50 * i, 200));
         }
         EXPECT_EQ(form->Shapes->Count(), c.redoes ? shapes : shapes - 1);
+        clock.advance(1000);
+    }
+}
+
+// Three fingers landing in one frame on KDE Plasma: the compositor takes them before Qt
+// delivers any, and the window hears of them from the seat itself, with where they landed.
+class TouchTaken : public Touch {
+protected:
+    void SetUp() override
+    {
+        TForm1::Options o = options(QString(), true);
+        o.touchClock = &clock;
+        o.touchScreen = false;
+        o.touchesTaken = [this](std::function<void(const std::vector<QPoint> &)> handler) { taken = handler; };
+        makeForm(o);
+        QApplication::processEvents();
+        ASSERT_TRUE(taken);
+    }
+    std::function<void(const std::vector<QPoint> &)> taken;
+};
+
+TEST_F(TouchTaken, FingersOnThePageRedoThoseOnTheToolbarATextBoxOrWithSeveralWritersDoNot)
+{
+    form->ToolbarClick();
+    ASSERT_TRUE(form->toolbar()->isVisible());
+    const QPoint onBar = form->toolbar()->button("Undo")->geometry().translated(form->toolbar()->pos()).center();
+    const QPoint onBox(-1, -1); // where a text box is, once one is open
+    const QPoint a(500, 200), b(550, 200), c(600, 200);
+    struct Case {
+        const char *what;
+        std::vector<QPoint> landed;
+        bool writers;
+        bool redoes;
+    };
+    const Case cases[] = {
+        {"three on the page", {a, b, c}, false, true},
+        {"two on the page", {a, b}, false, true},
+        {"the first on the toolbar", {onBar, a, b}, false, false},
+        {"the first on a text box", {onBox, a, b}, false, false},
+        {"one on the page, the other on the toolbar", {a, onBar}, false, false},
+        {"with several writers", {a, b, c}, true, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        drag(100, 300, 300, 300);
+        const int shapes = form->Shapes->Count();
+        form->DeleteClick();
+        ASSERT_TRUE(form->scene().canRedo());
+        if (k.writers)
+            form->MultiWriterClick();
+        std::vector<QPoint> landed = k.landed;
+        if (landed.front() == onBox) {
+            // A box as the text tool sizes it for its first letters.
+            QLineEdit *box = form->newTextBox(600, 500);
+            ASSERT_TRUE(box);
+            box->resize(200, 40);
+            landed.front() = box->geometry().center();
+            ASSERT_EQ(form->childAt(landed.front()), box);
+        }
+        taken(landed);
+        EXPECT_EQ(form->Shapes->Count(), k.redoes ? shapes : shapes - 1) << "redone or not";
+        EXPECT_FALSE(menuShown());
+        if (k.writers)
+            form->MultiWriterClick();
         clock.advance(1000);
     }
 }
