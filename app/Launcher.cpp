@@ -92,10 +92,7 @@ int main(int argc, char **argv)
         // over, a signal that ended the program would leave it behind: termination waits
         // until the overlay is up (the program takes the mask off then). The grab's
         // thread inherits the mask.
-        sigset_t terminating;
-        sigemptyset(&terminating);
-        for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
-            sigaddset(&terminating, s);
+        const sigset_t terminating = terminationSignals();
         pthread_sigmask(SIG_BLOCK, &terminating, nullptr);
 #ifdef QUORVEL_HAVE_XSHM
         XSetIOErrorHandler(quietUntilTheProgramIsUp);

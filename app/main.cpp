@@ -85,10 +85,7 @@ extern "C" __attribute__((visibility("default"))) int quorvel_main(int argc, cha
     // then would leave them behind until reboot. Termination waits until start-up is
     // over; every thread started from here on inherits the mask, and only this one
     // takes it off again.
-    sigset_t terminating;
-    sigemptyset(&terminating);
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
-        sigaddset(&terminating, s);
+    const sigset_t terminating = terminationSignals();
     pthread_sigmask(SIG_BLOCK, &terminating, nullptr);
     endOnDisplayLoss();
     // On X the grab starts first (the launcher has begun it when there is a picture to

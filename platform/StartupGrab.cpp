@@ -75,6 +75,15 @@ bool waylandReachable(bool askedFor)
     return ok;
 }
 
+sigset_t terminationSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        sigaddset(&set, s);
+    return set;
+}
+
 void choosePlatform()
 {
     // The Wayland compositor when there is one (only its portal sees the desktop;

@@ -3,6 +3,7 @@
 // program is even loaded. Also the shared-memory grab of the X root that later grabs use.
 #pragma once
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,10 @@ ShmPicture grabRootShm(Display *dpy, bool whole, int x, int y, int width, int he
 // Whether the X server of `dpy` is XWayland, whose root window shows nothing of the
 // Wayland desktop around it.
 bool isXWaylandServer(Display *dpy);
+
+// The signals that end the program, which wait while start-up holds shared memory not
+// yet marked for removal: the launcher blocks them and the program unblocks the same set.
+sigset_t terminationSignals();
 
 // When QT_QPA_PLATFORM is not set, sets it to the windowing system this session has:
 // a reachable Wayland compositor first, then X. Cheap: it opens no X connection.
