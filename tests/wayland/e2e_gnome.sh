@@ -54,16 +54,6 @@ if [ "${1:-}" = "--steps" ]; then
   }
   pixel() { convert "$out/screen.png" -alpha off -format "%[hex:p{$1,$2}]" info:; }
   rgb() { convert "$1" -alpha off -depth 8 rgb:- | md5sum; }
-  # Waits up to 20 s for a condition, reading the screen before each try.
-  await() {
-    local what=$1
-    shift
-    for _ in $(seq 1 200); do
-      if shot && "$@"; then return 0; fi
-      sleep 0.1
-    done
-    fail "$what"
-  }
   same_as_bg() { [ "$(rgb "$out/screen.png")" = "$(rgb "$bg")" ]; }
   pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
   pixel_not() { [ "$(pixel "$1" "$2")" != "$3" ]; }

@@ -32,16 +32,6 @@ if [ "${1:-}" = "--steps" ]; then
   rgb() { convert "$1" -alpha off -depth 8 rgb:- | md5sum; }
   shot() { "$kshot" "$out/screen.png" 2>>"$out/shot.log"; }
   pixel() { convert "$out/screen.png" -format "%[hex:p{$1,$2}]" info:; }
-  # Waits up to 20 s for a condition, reading the screen before each try.
-  await() {
-    local what=$1
-    shift
-    for _ in $(seq 1 200); do
-      if shot && "$@"; then return 0; fi
-      sleep 0.1
-    done
-    fail "$what"
-  }
   # The toolbar shows at start on a touch screen, docked on the right: the rest of the
   # screen is compared. Where it and its buttons are comes from the program's own layout
   # (toolbar.txt: "bar X Y W H", then "NAME CX CY").

@@ -3,8 +3,19 @@
 # and a second start that brings the page back.
 # The test that sources it has defined: input TOKEN... (move:X,Y, press:left|right,
 # release:left|right, key:CODE,1|0, sleep:MS), shot (the screen into $out/screen.png),
-# pixel X Y, pixel_is, pixel_not, bg_at X Y, same_as_bg, await WHAT COMMAND..., fail;
-# and $out, $bin (the program) and $q (the running copy's PID).
+# pixel X Y, pixel_is, pixel_not, bg_at X Y, same_as_bg, fail; and $out, $bin (the
+# program) and $q (the running copy's PID).
+
+# Waits up to 20 s for a condition, reading the screen before each try.
+await() {
+  local what=$1
+  shift
+  for _ in $(seq 1 200); do
+    if shot && "$@"; then return 0; fi
+    sleep 0.1
+  done
+  fail "$what"
+}
 
 # Linux key codes.
 KEY_TAB=15 KEY_ENTER=28 KEY_DOWN=108 KEY_LEFTCTRL=29 KEY_X=45 KEY_A=30 KEY_B=48 KEY_C=46 KEY_D=32 KEY_S=31 KEY_T=20
